@@ -1,0 +1,35 @@
+// Turns an effect's fragment text into complete effect, pre and state sources around the shader library.
+// Pure text work, done once at construction.
+#pragma once
+
+#include <string>
+
+namespace framework {
+
+struct AssemblySwitches {
+    bool genericInertia = false;
+    bool motionReveal = false;
+    bool make3D = false;
+    bool preEnabled = false;
+    bool stateEnabled = false;
+};
+
+struct AssembledSources {
+    std::string effect;  // handed to the kit as the effect's fragment shader
+    std::string pre;     // empty unless the pre pass is enabled
+    std::string state;   // empty unless the state pass is enabled
+};
+
+// True when the effect text handles body motion itself ("bodyVel" or "inertia" anywhere in it).
+bool handlesBodyMotion(const std::string& effectText);
+
+// The seven-rule guarded-math rewrite.
+std::string guardedMathRewrite(const std::string& text);
+// First "void main()" -> "void fxMainViz()", then every "i_uv" -> "fxUV".
+std::string mainProgramSubstitutions(const std::string& effectText);
+// First "void main()" -> "void fxUnusedMainViz()".
+std::string variantSubstitution(const std::string& effectText);
+
+AssembledSources assembleSources(const std::string& effectText, const AssemblySwitches& switches);
+
+}  // namespace framework
