@@ -1,0 +1,149 @@
+#include "framework/ShaderAssembly.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
+#include "shaderlib/ShaderLibrary.h"
+
+namespace framework {
+
+// Embedded from wrapper_main.glsl, pre_main.glsl and state_main.glsl.
+extern const char* const kWrapperMain;
+extern const char* const kPreMain;
+extern const char* const kStateMain;
+
+namespace {
+
+struct Rule {
+    const char* name;
+    const char* replacement;
+};
+
+// In this order: "log2" must be rewritten before "log" sees it.
+constexpr Rule kGuardRules[] = {
+    {"smoothstep", "fxSmoothstep"}, {"normalize", "fxNormalize"}, {"sqrt", "fxSqrt"}, {"pow", "fxPow"},
+    {"atan", "fxAtan"},             {"log2", "fxLog2"},           {"log", "fxLog"},
+};
+
+bool isAsciiAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Preceded by nothing, or by a character that cannot be part of an identifier or a member access.
+bool boundaryBefore(const std::string& text, size_t at) {
+    if (at == 0) return true;
+    const char c = text[at - 1];
+    return !isAsciiAlnum(c) && c != '.' && c != '_';
+}
+
+// Spaces or tabs, then "(". A line break in between does not count.
+bool callFollows(const std::string& text, size_t at) {
+    size_t i = at;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return i < text.size() && text[i] == '(';
+}
+
+void applyRule(std::string& text, const Rule& rule) {
+    const std::string name = rule.name;
+    const std::string replacement = rule.replacement;
+    size_t pos = 0;
+    while ((pos = text.find(name, pos)) != std::string::npos) {
+        const size_t end = pos + name.size();
+        if (boundaryBefore(text, pos) && end < text.size() && callFollows(text, end)) {
+            text.replace(pos, name.size(), replacement);
+            pos += replacement.size();
+        } else {
+            pos += 1;
+        }
+    }
+}
+
+std::string replaceFirst(const std::string& text, const std::string& from, const std::string& to) {
+    std::string out = text;
+    const size_t at = out.find(from);
+    if (at != std::string::npos) out.replace(at, from.size(), to);
+    return out;
+}
+
+std::string replaceAll(const std::string& text, const std::string& from, const std::string& to) {
+    std::string out = text;
+    size_t pos = 0;
+    while ((pos = out.find(from, pos)) != std::string::npos) {
+        out.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return out;
+}
+
+std::string featureLines(const AssemblySwitches& s) {
+    return std::string("#define FX_GENERIC_INERTIA ") + (s.genericInertia ? "1" : "0") +
+           "\n#define FX_MAKE_3D " + (s.make3D ? "1" : "0") +
+           "\n#define FX_MOTION_REVEAL " + (s.motionReveal ? "1" : "0");
+}
+
+// Block 2 of the effect program: starts with a line break that ends the last feature line.
+const char* const kFrameworkGlobals =
+    "\n"
+    "vec2 fxUV;\n"
+    "vec2 fxUV0;\n"
+    "uniform sampler2D revealField;\n"
+    "uniform sampler2D inertiaField;\n"
+    "uniform float fxInertiaPre;\n";
+
+const char* const kVariantGlobals =
+    "vec2 fxUV;\n"
+    "vec2 fxUV0;\n"
+    "uniform sampler2D revealField;\n";
+
+std::string join(std::initializer_list<std::string> blocks) {
+    std::string out;
+    for (const std::string& b : blocks) out += b;
+    return out;
+}
+
+// The pre and state sources differ only in their define and their main().
+std::string variantSource(const char* defineLine, const std::string& effectText, const char* variantMain) {
+    return join({
+        defineLine,
+        kVariantGlobals,
+        shaderlib::safeMathBlock(),
+        guardedMathRewrite(shaderlib::libraryText() + variantSubstitution(effectText) + variantMain),
+    });
+}
+
+}  // namespace
+
+bool handlesBodyMotion(const std::string& effectText) {
+    return effectText.find("bodyVel") != std::string::npos || effectText.find("inertia") != std::string::npos;
+}
+
+std::string guardedMathRewrite(const std::string& text) {
+    std::string out = text;
+    for (const Rule& rule : kGuardRules) applyRule(out, rule);
+    return out;
+}
+
+std::string mainProgramSubstitutions(const std::string& effectText) {
+    return replaceAll(replaceFirst(effectText, "void main()", "void fxMainViz()"), "i_uv", "fxUV");
+}
+
+std::string variantSubstitution(const std::string& effectText) {
+    return replaceFirst(effectText, "void main()", "void fxUnusedMainViz()");
+}
+
+AssembledSources assembleSources(const std::string& effectText, const AssemblySwitches& switches) {
+    AssembledSources out;
+    // Feature lines, globals and the safe-math block are never rewritten: the block keeps its built-ins.
+    out.effect = join({
+        featureLines(switches),
+        kFrameworkGlobals,
+        shaderlib::safeMathBlock(),
+        guardedMathRewrite(shaderlib::libraryText() + mainProgramSubstitutions(effectText) + kWrapperMain),
+    });
+    if (switches.preEnabled) out.pre = variantSource("#define FX_PRE 1\n", effectText, kPreMain);
+    if (switches.stateEnabled) out.state = variantSource("#define FX_STATE 1\n", effectText, kStateMain);
+    return out;
+}
+
+}  // namespace framework

@@ -1,0 +1,23 @@
+
+// The input picture at p (uv space), premultiplied. The only accessor that applies maxUV.
+vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
+
+// Straight colour of the input; black where the input is (almost) transparent.
+vec3 srcRGB(vec2 p) {
+    vec4 q = srcPM(p);
+    return q.a > 1e-4 ? q.rgb / q.a : vec3(0.0);
+}
+
+// Full-resolution person mask, honouring Scope and Mask_Source.
+float maskAt(vec2 p) {
+    if (Scope < 0.5) return 1.0;  // "Full Frame"
+    int m = int(Mask_Source + 0.5);
+    if (m == 1) {  // "Luma Key"
+        vec4 q = srcPM(p);
+        vec3 s = q.a > 1e-4 ? q.rgb / q.a : vec3(0.0);
+        return smoothstep(Luma_Key - 0.04, Luma_Key + 0.04, luma(s)) * (q.a >= 1e-4 ? 1.0 : 0.0);
+    }
+    return srcPM(p).a;  // "Alpha (RodArara)"
+}
+
+vec4 field(vec2 p) { return texture(maskField, clamp(p, 0.0, 1.0)); }
