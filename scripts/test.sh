@@ -10,3 +10,6 @@ zi_start_xvfb
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j1
+
+# Windows: cross-build the DLL and smoke-test it under wine against build/ZizEdovov.so.
+bash scripts/test-windows.sh
