@@ -1,0 +1,70 @@
+// A snapshot of the GL state a host relies on around plug-in calls (ffgl-abi.md, last section), with
+// equality and a readable difference. Needs a current context; capturing changes nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+struct GLState {
+    static constexpr int kUnits = 16;
+
+    int32_t program = 0;
+    int32_t activeTexture = 0;  // GL_TEXTURE0 + unit
+    std::array<int32_t, kUnits> texture2D{};
+    std::array<int32_t, kUnits> sampler{};
+    int32_t arrayBuffer = 0;
+    int32_t elementBuffer = 0;
+    int32_t vertexArray = 0;
+    int32_t pixelPackBuffer = 0;
+    int32_t pixelUnpackBuffer = 0;
+    int32_t drawFramebuffer = 0;
+    int32_t readFramebuffer = 0;
+    int32_t drawBuffer0 = 0;  // of the bound draw framebuffer
+    int32_t readBuffer = 0;   // of the bound read framebuffer
+    int32_t renderbuffer = 0;
+    std::array<int32_t, 4> viewport{};
+    bool blend = false;
+    int32_t blendSrcRGB = 0, blendDstRGB = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
+    int32_t blendEquationRGB = 0, blendEquationAlpha = 0;
+    std::array<float, 4> blendColor{};
+    bool depthTest = false;
+    bool depthMask = false;
+    int32_t depthFunc = 0;
+    bool stencilTest = false;
+    bool scissorTest = false;
+    std::array<int32_t, 4> scissorBox{};
+    bool cullFace = false;
+    int32_t cullFaceMode = 0;
+    int32_t frontFace = 0;
+    std::array<bool, 4> colorMask{};
+    std::array<float, 4> clearColor{};
+    bool framebufferSRGB = false;
+    bool programPointSize = false;
+    bool rasterizerDiscard = false;
+    int32_t transformFeedback = 0;
+    int32_t packAlignment = 0;
+    int32_t unpackAlignment = 0;
+
+    // Reads every field from the current context and restores the active texture unit it walks.
+    static GLState capture();
+
+    // Every field as (name, printed value), in a fixed order; equality and difference use it.
+    std::vector<std::pair<std::string, std::string>> fields() const;
+    // One line per field that differs: "name: <this> -> <other>"; empty when equal.
+    std::string difference(const GLState& after) const;
+    std::string describe() const;
+
+    bool operator==(const GLState& other) const { return fields() == other.fields(); }
+    bool operator!=(const GLState& other) const { return !(*this == other); }
+};
+
+// Test frameworks print values through this (found by argument-dependent lookup).
+inline void PrintTo(const GLState& s, std::ostream* os) { *os << "\n" << s.describe(); }
+
+}  // namespace host

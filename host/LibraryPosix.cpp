@@ -1,0 +1,49 @@
+#include "host/Library.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace host {
+
+Library::Library(Library&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)), error_(std::move(other.error_)) {}
+
+Library& Library::operator=(Library&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, nullptr);
+        path_ = std::move(other.path_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+bool Library::open(const std::string& path) {
+    close();
+    error_.clear();
+    path_ = path;
+    // Local: two plug-in binaries loaded side by side must not resolve into each other.
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* e = dlerror();
+        error_ = e ? e : ("cannot load " + path);
+        return false;
+    }
+    return true;
+}
+
+void Library::close() {
+    if (handle_) {
+        dlclose(handle_);
+        handle_ = nullptr;
+    }
+}
+
+void* Library::symbol(const char* name) const {
+    if (!handle_ || !name) return nullptr;
+    dlerror();
+    return dlsym(handle_, name);
+}
+
+}  // namespace host
