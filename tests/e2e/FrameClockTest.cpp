@@ -1,4 +1,4 @@
-// The frame clock (spec Part 1.3), observed through ZizTestFx. The clock mode is decided once per process at
+// The frame clock, observed through ZizTestFx. The clock mode is decided once per process at
 // the first frame, so every case runs in a child process of this test binary with its own environment.
 #include <chrono>
 #include <cmath>

@@ -15,7 +15,7 @@ using host::bits;
 
 constexpr uint64_t kFail = kit::kFFFail;
 
-// Parameter settings that walk the frame pipeline's branches (Part 3.1): defaults; reduced render scale
+// Parameter settings that walk the frame pipeline's branches: defaults; reduced render scale
 // (scaled effect target and output copy); debris; the keyed subject with motion reveal, 3D and luma key.
 struct Setting {
     const char* what;

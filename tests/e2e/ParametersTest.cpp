@@ -1,5 +1,5 @@
-// The 23 host parameters of ZizEdovov as a host lists them: spec Part 7.1 (indices 0..7) and Part 2.2
-// (the standard parameters, indices 8..22), through codes 4, 5, 6, 15, 31, 35, 36, 41, 45, 50 and 51.
+// The 23 host parameters of ZizEdovov as a host lists them: the effect's own (indices 0..7), then the
+// standard ones (indices 8..22), through codes 4, 5, 6, 15, 31, 35, 36, 41, 45, 50 and 51.
 #include <cstring>
 
 #include "tests/e2e/E2E.h"
@@ -90,7 +90,7 @@ TEST_P(Parameters, Range) {
     kit::RangeStruct range{GetParam(), -7.0f, -7.0f};
     EXPECT_EQ(bits(lib_->callWith(kit::kFnGetRange, &range)), kit::kFFSuccess);
     EXPECT_EQ(range.parameterNumber, GetParam()) << "the index must be left as the host wrote it";
-    // The spec gives ranges for range parameters only; an option parameter's range is the kit's choice.
+    // Only range parameters have a documented range; an option parameter's range is the kit's choice.
     if (row().type != R) return;
     EXPECT_FLOAT_EQ(range.min, row().min);
     EXPECT_FLOAT_EQ(range.max, row().max);

@@ -1,5 +1,5 @@
 // The prototype instance: parameter questions without an instance, as the first call of a process and
-// again after the host de-initialises the plug-in (code 2). Part 1.1, edge cases.
+// again after the host de-initialises the plug-in (code 2).
 #include "tests/e2e/E2E.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Through the test plug-in ZizTestFx: what the host sends reaches the effect program (input within maxUV,
 // parameters, beat, frame count), and an effect with its own Motion_Sens and no 3D gets the shorter
-// standard parameter list (Part 2.2).
+// standard parameter list.
 #include "tests/e2e/TestFx.h"
 
 namespace {
