@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <utility>
 
 namespace host {
 
@@ -41,19 +40,6 @@ bool isAbsolute(const std::wstring& path) {
 }
 
 }  // namespace
-
-Library::Library(Library&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)), error_(std::move(other.error_)) {}
-
-Library& Library::operator=(Library&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, nullptr);
-        path_ = std::move(other.path_);
-        error_ = std::move(other.error_);
-    }
-    return *this;
-}
 
 bool Library::open(const std::string& path) {
     close();
