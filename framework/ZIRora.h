@@ -5,6 +5,19 @@
 
 #include "framework/ShaderAssembly.h"
 #include "kit/Effect.h"
+#include "pipeline/BodyPhysics.h"
+#include "pipeline/EffectUniforms.h"
+#include "pipeline/FieldGrid.h"
+#include "pipeline/FrameParams.h"
+#include "pipeline/FrameState.h"
+#include "pipeline/FrameValues.h"
+#include "pipeline/InertiaFilter.h"
+#include "pipeline/MaskField.h"
+#include "pipeline/MotionField.h"
+#include "pipeline/OutputCopy.h"
+#include "pipeline/RevealField.h"
+#include "pipeline/SharedTargetPool.h"
+#include "pipeline/Stabilisation.h"
 
 namespace framework {
 
@@ -44,7 +57,27 @@ protected:
     bool render(const kit::ProcessOpenGLStruct& frame) override;
     void clean() override;
 
+    // Read access to the frame pipeline's state, for tests and tools built on an effect.
+    const pipeline::FrameState& frameState() const { return frameState_; }
+    const pipeline::FieldGrid& fieldGrid() const { return fieldGrid_; }
+    const pipeline::Stabilisation& stabilisation() const { return stabilisation_; }
+    const pipeline::RevealField& revealField() const { return revealField_; }
+    const pipeline::PoolSlot& scaledEffectSlot() const { return scaledSlot_; }
+
 private:
+    // Steps of the frame (pipeline/RenderHook.cpp); render() runs them in order.
+    bool takeInput(const kit::ProcessOpenGLStruct& frame, pipeline::FrameValues& f) const;
+    void readMaskSettings(pipeline::FrameValues& f) const;
+    void sizeFrame(pipeline::FrameValues& f) const;
+    void runStabSegment(pipeline::FrameValues& f);
+    void runReveal();
+    void runFieldsSegment(const pipeline::FrameValues& f);
+    void runPhysics(const pipeline::FrameValues& f);
+    void chooseEffectTarget(pipeline::FrameValues& f);
+    void runEffectPass(const pipeline::FrameValues& f);
+    void runOutputCopy(const pipeline::FrameValues& f);
+    static void restoreHostViewport(const pipeline::FrameValues& f);
+
     int autoDebrisMaterial_ = 0;
     bool motionField_ = false;
     bool motionReveal_ = false;
@@ -62,6 +95,21 @@ private:
     float defaultCaptureInterval_ = 0.1f;
     std::string preSource_;
     std::string stateSource_;
+
+    // Frame pipeline: GL objects are made in the hooks, never by construction or destruction.
+    pipeline::FrameParams frameParams_;
+    pipeline::EffectUniforms effectUniforms_;
+    pipeline::FrameState frameState_;
+    pipeline::FieldGrid fieldGrid_;
+    pipeline::MaskField maskField_;
+    pipeline::Stabilisation stabilisation_;
+    pipeline::RevealField revealField_;
+    pipeline::MotionField motionPass_;
+    pipeline::BodyPhysics physics_;
+    pipeline::InertiaFilter inertiaFilter_;
+    pipeline::OutputCopy outputCopy_;
+    pipeline::PoolSlot scaledSlot_;
+    pipeline::PoolSlot debrisSlot_;
 };
 
 }  // namespace framework

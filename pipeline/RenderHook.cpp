@@ -1,27 +1,302 @@
-// The framework's initialise, render and clean-up hooks.
+// The framework's initialise, render and clean-up hooks: the frame pipeline.
+#include <algorithm>
+#include <optional>
+
 #include "framework/ZIRora.h"
 #include "kit/Scoped.h"
+#include "pipeline/DecayFactor.h"
+#include "pipeline/ScopedPassState.h"
+#include "pipeline/Segment.h"
 
 namespace framework {
 
-bool ZIRora::init() { return true; }
+using namespace pipeline;
+
+namespace {
+
+constexpr float kEdgeSmoothOn = 0.001f;  // Edge_Smooth at or below: edge smoothing off
+constexpr float kBelowFullScale = 0.999f;
+constexpr GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+// A texture bound by hand on a unit outside the scoped bindings; 0 unbinds.
+void bindUnit(GLuint unitIndex, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unitIndex);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+}  // namespace
+
+bool ZIRora::init() {
+    frameParams_.resolve(*this);
+    effectUniforms_.resolve(shader_);
+    // Internal programs in their fixed order. Still to join, in place: state, pre and echo capture after
+    // motion. The reveal program is compiled on the first frame that wants it.
+    return maskField_.compileDownsample() && maskField_.compileBlur() && (!motionField_ || motionPass_.compile()) &&
+           physics_.compile() && stabilisation_.compile() && maskField_.compileSmoothing() &&
+           (!genericInertia_ || inertiaFilter_.compile());
+}
 
 bool ZIRora::render(const kit::ProcessOpenGLStruct& frame) {
-    if (frame.numInputTextures < 1 || !frame.inputTextures || !frame.inputTextures[0]) return false;
-    const kit::TextureStruct& in = *frame.inputTextures[0];
-    if (in.Width == 0 || in.Height == 0 || in.HardwareWidth == 0 || in.HardwareHeight == 0) return false;
+    FrameValues f;
+    // 1. The input picture; none fails the frame.
+    if (!takeInput(frame, f)) return false;
+    // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
+    f.fieldHeight = fieldHeight(viewport().width, viewport().height);
+    {
+        ScopedPassState own;  // its creation clears targets
+        if (!fieldGrid_.ensure(f.fieldHeight, motionField_, genericInertia_, frameState_)) return false;
+    }
+    // 3. Mask mode and luma key.
+    readMaskSettings(f);
+    // 4. The host's viewport, render scale and size. (The performance-log switch check joins here.)
+    sizeFrame(f);
 
+    // 5. Input stabilisation and the reveal field. The host's blending, scissor, depth, culling and colour
+    // mask stay out of every pass into the plug-in's own targets.
+    segment(Segment::Stab);
+    {
+        ScopedPassState own;
+        runStabSegment(f);
+    }
+    restoreHostViewport(f);
+
+    // 6-7. Mask and motion fields; then the frame interval for this frame's physics and later passes.
+    segment(Segment::Fields);
+    {
+        ScopedPassState own;
+        runFieldsSegment(f);
+        frameState_.frameInterval = advanceFrameInterval(frameState_.lastFrameTime, hostTime());
+        runPhysics(f);
+    }
+
+    // 8. Back at the host's viewport; the effect may add its own work after the analysis passes.
+    restoreHostViewport(f);
     afterFields();
-    kit::ScopedTexture input(0, in.Handle);
-    glUniform1i(shader_.location("inputTexture"), 0);
-    glUniform2f(shader_.location("maxUV"), static_cast<float>(in.Width) / static_cast<float>(in.HardwareWidth),
-                static_cast<float>(in.Height) / static_cast<float>(in.HardwareHeight));
-    beforeDraw();
-    quad_.draw();
-    afterDraw();
+
+    // 9-11. Effect memory: echo capture, pre pass, state passes (to come).
+    segment(Segment::Hist);
+    segment(Segment::Pre);
+    segment(Segment::State);
+
+    // 12-13. The effect pass, at the render size when below full scale (debris target choice to come).
+    segment(Segment::Main);
+    chooseEffectTarget(f);
+    runEffectPass(f);
+
+    // 14. Upscaling copy into the host's framebuffer.
+    segment(Segment::Blit);
+    if (f.scaledTarget) runOutputCopy(f);
+
+    // 15. Debris (to come). 16. Pass-times report and performance log (to come).
+    segment(Segment::Debris);
     return true;
 }
 
-void ZIRora::clean() {}
+void ZIRora::clean() {
+    maskField_.release();
+    motionPass_.release();
+    physics_.release();
+    inertiaFilter_.release();
+    revealField_.release();
+    stabilisation_.release();
+    outputCopy_.release();
+    fieldGrid_.release();
+    fieldGrid_.resetSelectors();
+    releaseShared(scaledSlot_);
+    releaseShared(debrisSlot_);
+    frameState_.reset();
+}
+
+bool ZIRora::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f) const {
+    if (frame.numInputTextures < 1 || !frame.inputTextures || !frame.inputTextures[0]) return false;
+    const kit::TextureStruct& in = *frame.inputTextures[0];
+    // A record without a texture or with an empty picture is no input.
+    if (in.Handle == 0 || in.Width == 0 || in.Height == 0 || in.HardwareWidth == 0 || in.HardwareHeight == 0)
+        return false;
+    f.hostInput = in.Handle;
+    f.input = in.Handle;
+    f.allocatedWidth = in.HardwareWidth;
+    f.allocatedHeight = in.HardwareHeight;
+    f.maxU = static_cast<float>(in.Width) / static_cast<float>(in.HardwareWidth);
+    f.maxV = static_cast<float>(in.Height) / static_cast<float>(in.HardwareHeight);
+    return true;
+}
+
+void ZIRora::readMaskSettings(FrameValues& f) const {
+    // Kept where the shader's float-to-int rounding is defined; -1 and 3 both read as alpha there.
+    f.maskMode = std::clamp(frameParams_.maskSource.read(*this, fallback::kMaskSource), -1.0f, 3.0f);
+    if (frameParams_.scope.read(*this, fallback::kScope) < 0.5f) f.maskMode = 2.0f;  // "Full Frame"
+    f.lumaKey = frameParams_.lumaKey.read(*this, fallback::kLumaKey);
+}
+
+void ZIRora::sizeFrame(FrameValues& f) const {
+    glGetIntegerv(GL_VIEWPORT, f.viewport);
+    const float option = frameParams_.renderScale.read(*this, fallback::kRenderScale);
+    f.renderScale = renderScale(option, f.viewport[2], f.viewport[3]);
+    f.render = renderSize(f.viewport[2], f.viewport[3], f.renderScale);
+    f.largeOutput = isLargeOutput(genericInertia_, f.render);
+}
+
+void ZIRora::restoreHostViewport(const FrameValues& f) {
+    glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+}
+
+void ZIRora::runStabSegment(FrameValues& f) {
+    FrameState& s = frameState_;
+    f.edgeSmooth = frameParams_.edgeSmooth.read(*this, fallback::kEdgeSmooth);
+    f.smoothingFactor = edgeSmoothingFactor(f.edgeSmooth, s.frameInterval);
+
+    f.revealWanted = motionReveal_ && frameParams_.motionMode.read(*this, fallback::kMotionMode) > 0.5f &&
+                     frameParams_.motion.read(*this, fallback::kMotion) > 0.001f;
+    const bool revealWanted = f.revealWanted;
+    const bool edgeWanted =
+        frameParams_.scope.read(*this, fallback::kScope) >= 0.5f && f.edgeSmooth > kEdgeSmoothOn;
+    if (!edgeWanted && !revealWanted) {
+        s.stabActive = false;
+        s.revealActive = false;
+        return;
+    }
+    if (!s.stabActive) {
+        s.stab.restart();
+        s.reveal.restart();
+    }
+    if (revealWanted && !s.revealActive) s.reveal.restart();
+    s.stabActive = true;
+    s.revealActive = revealWanted;
+
+    const Size size = stabilisationSize(f.allocatedWidth, f.allocatedHeight, f.renderScale, f.render);
+    switch (stabilisation_.ensurePair(size)) {
+        case Stabilisation::Pair::Failed:
+            return;  // the host's input this frame; tried again next frame
+        case Stabilisation::Pair::Recreated:
+            s.stab.restart();
+            s.reveal.restart();
+            revealField_.releasePair();  // made again at the new size when next wanted
+            break;
+        case Stabilisation::Pair::Ready:
+            break;
+    }
+    stabilisation_.run(quad_, f.hostInput, 1.0f - f.smoothingFactor, s.stab);
+    f.input = stabilisation_.stabilised();
+    if (revealWanted) runReveal();
+}
+
+void ZIRora::runReveal() {
+    FrameState& s = frameState_;
+    if (!revealField_.ensureProgram(s.revealCompileFailed)) return;
+    switch (revealField_.ensurePair(stabilisation_.size())) {
+        case RevealField::Pair::Failed:
+            s.reveal.restart();
+            return;  // tried again on the next frame that wants it
+        case RevealField::Pair::Created:
+            s.reveal.restart();
+            break;
+        case RevealField::Pair::Ready:
+            break;
+    }
+    RevealField::Inputs in;
+    in.current = stabilisation_.pair().newest().texture();
+    in.previous = stabilisation_.pair().older().texture();
+    in.thr = revealThreshold(frameParams_.motionSens.read(*this, fallback::kMotionSensReveal));
+    // The previous frame's interval: this one is not known before the fields segment.
+    in.decay = decayPerFrame(frameParams_.motionDecay.read(*this, fallback::kMotionDecayReveal), s.frameInterval);
+    // Both histories must be warm: the stabilised frames compared here are only valid from then on.
+    in.warm = s.reveal.warm() > 0.5f && s.stab.warm() > 0.5f ? 1.0f : 0.0f;
+    revealField_.run(quad_, in, s.reveal);
+}
+
+void ZIRora::runFieldsSegment(const FrameValues& f) {
+    MaskField::Inputs in;
+    in.input = f.input;
+    in.maxU = f.maxU;
+    in.maxV = f.maxV;
+    in.maskMode = f.maskMode;
+    in.lumaKey = f.lumaKey;
+    in.amin = f.edgeSmooth > kEdgeSmoothOn ? 1.0f - f.smoothingFactor : 1.0f;
+    maskField_.run(quad_, fieldGrid_, in, frameState_.maskSmooth);
+
+    if (motionField_) {
+        MotionField::Inputs m;
+        m.input = f.input;
+        m.maxU = f.maxU;
+        m.maxV = f.maxV;
+        m.sens = frameParams_.motionSens.read(*this, fallback::kMotionSensMotion);
+        // Still the previous frame's interval: it is refreshed after this pass.
+        m.decay = decayPerFrame(frameParams_.motionDecay.read(*this, fallback::kMotionDecayMotion),
+                                frameState_.frameInterval);
+        motionPass_.run(quad_, fieldGrid_.motion(), m, frameState_.motion);
+    }
+}
+
+void ZIRora::runPhysics(const FrameValues& f) {
+    const float inertia = frameParams_.inertia.read(*this, fallback::kInertia);
+    physics_.run(quad_, fieldGrid_.physics(), fieldGrid_.maskField().newest().texture(), frameState_.frameInterval,
+                 inertia, frameState_.physics);
+    if (f.largeOutput && inertia > 0.0f && fieldGrid_.inertia().exists())
+        inertiaFilter_.run(quad_, fieldGrid_.inertia(), fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture(),
+                           inertiaAspect(f.viewport[2], f.viewport[3]));
+}
+
+void ZIRora::chooseEffectTarget(FrameValues& f) {
+    f.scaledTarget = false;
+    frameState_.scaledTarget = Size();
+    if (f.renderScale >= kBelowFullScale) return;
+    FrameState& s = frameState_;
+    if (!outputCopy_.ready() && !s.outputCopyCompileFailed) s.outputCopyCompileFailed = !outputCopy_.compile();
+    if (!outputCopy_.ready()) return;
+    if (!acquireShared(scaledSlot_, f.render.width, f.render.height)) return;
+    s.scaledTarget = f.render;
+    f.scaledTarget = true;
+}
+
+void ZIRora::runEffectPass(const FrameValues& f) {
+    // Into the plug-in's own scaled target the host's state stays out; into the host's framebuffer it applies.
+    std::optional<ScopedPassState> own;
+    std::optional<kit::ScopedFramebuffer> scaled;
+    if (f.scaledTarget) {
+        const RenderTarget& t = *scaledSlot_.target();
+        own.emplace();
+        scaled.emplace(t.framebuffer());
+        glViewport(0, 0, t.width(), t.height());
+        glClearBufferfv(GL_COLOR, 0, kTransparent);
+    }
+
+    const EffectUniforms& u = effectUniforms_;
+    kit::ScopedProgram program(shader_.id());
+    kit::ScopedTexture input(unit::kInput, f.input);
+    kit::ScopedTexture mask(unit::kMaskField, fieldGrid_.maskField().newest().texture());
+    u.bindSamplerUnits();
+    glUniform2f(u.maxUV, f.maxU, f.maxV);
+    glUniform2f(u.fieldTexel, 1.0f / static_cast<float>(kFieldWidth), 1.0f / static_cast<float>(f.fieldHeight));
+    if (f.scaledTarget)
+        glUniform2f(u.resolution, static_cast<float>(f.render.width), static_cast<float>(f.render.height));
+    glUniform1f(u.beatClock, frameState_.bars.advance(barPhase()));
+    if (genericInertia_) glUniform1f(u.fxInertiaPre, f.largeOutput ? 1.0f : 0.0f);
+
+    // Optional units by hand; unit 1 is selected again so the scoped bindings unwind on their units.
+    const bool motion = motionField_;
+    const bool reveal = motionReveal_ && revealField_.exists();
+    const bool inertia = genericInertia_ && f.largeOutput;
+    if (motion) bindUnit(unit::kMotionField, fieldGrid_.motion().newest().texture());
+    bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
+    if (reveal) bindUnit(unit::kRevealField, revealField_.newest());
+    if (inertia) bindUnit(unit::kInertiaField, fieldGrid_.inertia().texture());
+    glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
+
+    beforeDraw();
+    quad_.draw();
+    afterDraw();
+
+    if (motion) bindUnit(unit::kMotionField, 0);
+    bindUnit(unit::kPhysField, 0);
+    if (reveal) bindUnit(unit::kRevealField, 0);
+    if (inertia) bindUnit(unit::kInertiaField, 0);
+    glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
+}
+
+void ZIRora::runOutputCopy(const FrameValues& f) {
+    restoreHostViewport(f);
+    outputCopy_.draw(quad_, scaledSlot_.target()->texture());
+}
 
 }  // namespace framework

@@ -1,6 +1,13 @@
 
 // The input picture at p (uv space), premultiplied. The only accessor that applies maxUV.
-vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
+// Reads stop at the centres of the picture's edge texels: a host may allocate the texture larger than the
+// picture, and a linear read at maxUV itself would mix in whatever fills the rest.
+vec4 srcPM(vec2 p) {
+    vec2 size = vec2(textureSize(inputTexture, 0));
+    vec2 lo = 0.5 / size;
+    vec2 hi = max(lo, (ceil(maxUV * size - 1e-3) - 0.5) / size);
+    return texture(inputTexture, clamp(clamp(p, 0.0, 1.0) * maxUV, lo, hi));
+}
 
 // Straight colour of the input; black where the input is (almost) transparent.
 vec3 srcRGB(vec2 p) {

@@ -1,0 +1,69 @@
+#include "pipeline/FrameSizes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pipeline {
+
+namespace {
+
+// Beyond any texture a GL implementation allocates: keeps absurd host sizes out of int overflow; creation
+// then fails cleanly.
+constexpr double kSizeCeiling = 1 << 20;
+
+constexpr double kAutoPixels = 8294400.0;  // 3840 x 2160
+constexpr double kAutoThreshold = 0.92;
+constexpr int64_t kLargeOutputPixels = 4000000;
+constexpr int kMinRenderSide = 16;
+constexpr int kMinFieldHeight = 16;
+// The texture size every GL 4.1 implementation supports: a very tall, thin output (an LED strip) still gets
+// a field grid instead of failing every frame.
+constexpr int kMaxFieldHeight = 16384;
+
+}  // namespace
+
+int roundHalfAway(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::round(std::clamp(v, -kSizeCeiling, kSizeCeiling)));
+}
+
+int fieldHeight(uint32_t viewportWidth, uint32_t viewportHeight) {
+    const double vw = std::max(1.0, static_cast<double>(viewportWidth));
+    const double vh = std::max(1.0, static_cast<double>(viewportHeight));
+    return std::clamp(roundHalfAway(vh * static_cast<double>(kFieldWidth) / vw), kMinFieldHeight, kMaxFieldHeight);
+}
+
+float renderScale(float renderScaleParam, int viewportWidth, int viewportHeight) {
+    const long option = std::isfinite(renderScaleParam) ? std::lround(std::clamp(renderScaleParam, -8.0f, 8.0f)) : 0;
+    if (option == 1) return 1.0f;
+    if (option == 2) return 0.75f;
+    if (option == 3) return 0.5f;
+    const double pixels = static_cast<double>(viewportWidth) * static_cast<double>(viewportHeight);
+    if (pixels > 1.0) {
+        const double q = std::sqrt(kAutoPixels / pixels);
+        if (q < kAutoThreshold) return static_cast<float>(q);
+    }
+    return 1.0f;
+}
+
+Size renderSize(int viewportWidth, int viewportHeight, float scale) {
+    const float w = static_cast<float>(viewportWidth) * scale;
+    const float h = static_cast<float>(viewportHeight) * scale;
+    return {std::max(kMinRenderSide, roundHalfAway(w)), std::max(kMinRenderSide, roundHalfAway(h))};
+}
+
+bool isLargeOutput(bool genericInertia, Size render) {
+    return genericInertia && static_cast<int64_t>(render.width) * render.height > kLargeOutputPixels;
+}
+
+Size stabilisationSize(uint32_t allocatedWidth, uint32_t allocatedHeight, float scale, Size render) {
+    Size s{static_cast<int>(std::clamp<double>(allocatedWidth, 1.0, kSizeCeiling)),
+           static_cast<int>(std::clamp<double>(allocatedHeight, 1.0, kSizeCeiling))};
+    if (scale < 0.999f) {
+        s.width = std::min(s.width, render.width);
+        s.height = std::min(s.height, render.height);
+    }
+    return s;
+}
+
+}  // namespace pipeline

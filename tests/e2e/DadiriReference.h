@@ -1,0 +1,42 @@
+// An independent CPU rendering of the Dadiri effect's per-pixel main(), in 32-bit float as the shader
+// computes it, for comparison with what the built plug-in draws. It covers the effect pass alone: no
+// inertia displacement, no 3D conversion, no motion reveal, no debris, render scale 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/Texture.h"
+
+namespace e2e {
+
+// The uniform values the effect program reads, as the host set the parameters.
+struct DadiriSettings {
+    float palette = 0.0f;
+    float background = 0.0f;
+    float amount = 0.5f;
+    float rate = 1.0f;
+    float split = 0.5f;
+    float smear = 0.5f;
+    float data = 0.6f;
+    float scanlines = 0.4f;
+    float scope = 0.0f;
+    float maskSource = 0.0f;
+    float lumaKey = 0.12f;
+};
+
+// The input texture as the effect samples it: the picture in the bottom-left corner of a texture of
+// allocated size (the rest filled with `padding`), linear filtering, clamped to its edges.
+struct ReferenceInput {
+    const host::Picture* picture = nullptr;
+    uint32_t allocatedWidth = 0;   // 0: the picture's size
+    uint32_t allocatedHeight = 0;
+    std::array<uint8_t, 4> padding{0, 0, 0, 0};
+};
+
+// The picture the effect pass writes into a width x height target at `time` seconds: premultiplied RGBA8,
+// bottom row first.
+host::Picture dadiriReference(const ReferenceInput& input, uint32_t width, uint32_t height, float time,
+                              const DadiriSettings& settings);
+
+}  // namespace e2e

@@ -1,0 +1,65 @@
+// A host that leaves scissor, blending and a partial colour mask on around the call: its state applies to
+// the plug-in's final draw into its framebuffer, and to nothing else. The fields (mask, motion, reveal,
+// physics) and the plug-in's own scaled target are unaffected, so inside the scissor box the picture is
+// the one a clean host gets.
+#include "tests/e2e/test_motion_rig.h"
+
+namespace {
+
+using namespace motione2e;
+
+constexpr int kFrames = 10;
+constexpr int32_t kBoxX = 24, kBoxY = 8, kBoxW = 48, kBoxH = 40;
+
+class HostStateFields : public e2e::GLTest {};
+
+TEST_F(HostStateFields, ScissorBlendAndColourMaskOnlyShapeTheFinalDraw) {
+    // Additive blending over the cleared framebuffer leaves the final draw as it is; in the plug-in's own
+    // targets it would pile frames up. The colour mask keeps the host's alpha (0) in its framebuffer.
+    const auto dirtyHost = [] {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(kBoxX, kBoxY, kBoxW, kBoxH);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    };
+    struct Case {
+        const char* what;
+        float renderScale;
+    };
+    for (const Case c : {Case{"full scale, effect pass into the host's framebuffer", 1.0f},
+                         Case{"50%, effect pass into the scaled target", 3.0f}}) {
+        SCOPED_TRACE(c.what);
+        const ParamList params = steadyDadiri({{"Motion_Mode", 1}, {"Render_Scale", c.renderScale}});
+        const host::Picture clean = render(params, kFrames);
+        const host::Picture dirty = render(params, kFrames, dirtyHost);
+        ASSERT_EQ(clean.rgba.size(), dirty.rgba.size());
+        ASSERT_FALSE(clean.rgba.empty());
+        int wrong = 0, differsFromSource = 0;
+        const host::Picture source = movingBlock(kFrames - 1);
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x) {
+                const uint8_t* a = clean.at(x, y);
+                const uint8_t* b = dirty.at(x, y);
+                const bool inBox = int32_t(x) >= kBoxX && int32_t(x) < kBoxX + kBoxW && int32_t(y) >= kBoxY &&
+                                   int32_t(y) < kBoxY + kBoxH;
+                bool ok = true;
+                if (inBox) {
+                    for (int ch = 0; ch < 3; ++ch) ok = ok && a[ch] == b[ch];
+                    ok = ok && b[3] == 0;
+                    differsFromSource += a[0] != source.at(x, y)[0] ? 1 : 0;
+                } else {
+                    ok = b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == 0;
+                }
+                if (!ok && wrong++ < 5)
+                    ADD_FAILURE() << (inBox ? "inside" : "outside") << " the box at " << x << "," << y << ": clean ("
+                                  << int(a[0]) << " " << int(a[1]) << " " << int(a[2]) << " " << int(a[3])
+                                  << "), dirty host (" << int(b[0]) << " " << int(b[1]) << " " << int(b[2]) << " "
+                                  << int(b[3]) << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(differsFromSource, 20) << "the moving block must show the effect for this test to mean anything";
+    }
+}
+
+}  // namespace

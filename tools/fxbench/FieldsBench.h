@@ -1,0 +1,9 @@
+// The "fields" segment (mask field, motion field, both physics stages and, for large outputs, the inertia
+// filter) beside the effect pass, at 1920x1080 and 3840x2160 outputs.
+#pragma once
+
+namespace fxbench {
+
+bool benchFields(int rounds);
+
+}  // namespace fxbench

@@ -1,0 +1,239 @@
+// fxbench: GPU time of frame-pipeline passes at several output sizes, measured side by side in one run
+// (sizes interleaved round by round), reported as medians and ratios.
+//
+//   fxbench [--rounds N] [--full] [--only mask|effect|fields]
+//
+// mask field  the four mask passes (downsample, two blurs, smoothing) for a 1280x720 and a 3840x2160 output:
+//             the field grid is 480 columns wide either way, so the two should cost the same.
+// effect pass Dadiri's effect pass at "Auto" on 3840x2160 and on 7680x4320 (which "Auto" renders at
+//             3840x2160), timed through the framework's draw hooks; --full adds "Full" on 7680x4320.
+// fields      the fields segment (mask, motion, physics, inertia filter) beside the effect pass at "Full" on
+//             1920x1080 and 3840x2160: the segment stays on the 480-column grid, the effect pass grows.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/GLContext.h"
+#include "host/Texture.h"
+#include "kit/ScreenQuad.h"
+#include "pipeline/FieldGrid.h"
+#include "pipeline/FrameSizes.h"
+#include "pipeline/MaskField.h"
+#include "tools/fxbench/FieldsBench.h"
+#include "tools/fxbench/GpuTimer.h"
+#include "tools/fxbench/TimedDadiri.h"
+
+namespace {
+
+using fxbench::GpuTimer;
+
+double minimum(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// A picture with some structure: a diagonal ramp in colour and a soft alpha edge.
+host::Picture picture(uint32_t w, uint32_t h) {
+    host::Picture p = host::Picture::filled(w, h, 0, 0, 0, 0);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* px = p.at(x, y);
+            const uint8_t a = static_cast<uint8_t>(std::min(255u, 255u * 2u * x / w));
+            px[0] = static_cast<uint8_t>((x * 255u / w) * a / 255u);
+            px[1] = static_cast<uint8_t>((y * 255u / h) * a / 255u);
+            px[2] = static_cast<uint8_t>(((x + y) & 255u) * a / 255u);
+            px[3] = a;
+        }
+    return p;
+}
+
+struct MaskCase {
+    uint32_t w, h;
+    host::InputTexture input;
+    pipeline::FieldGrid grid;
+    std::vector<double> all, downsample;  // ms per run: the four passes; the downsample alone
+};
+
+bool benchMaskField(int rounds) {
+    constexpr int kRunsPerSample = 4;
+    kit::ScreenQuad quad;
+    pipeline::MaskField passes;
+    GpuTimer timer;
+    if (!quad.create() || !passes.compileDownsample() || !passes.compileBlur() || !passes.compileSmoothing() ||
+        !timer.create()) {
+        std::fprintf(stderr, "fxbench: mask passes could not be set up\n");
+        return false;
+    }
+    MaskCase cases[2];
+    cases[0].w = 1280, cases[0].h = 720;
+    cases[1].w = 3840, cases[1].h = 2160;
+    pipeline::FrameState state;
+    for (MaskCase& c : cases) {
+        if (!c.input.create(picture(c.w, c.h)) || !c.grid.ensure(pipeline::fieldHeight(c.w, c.h), false, false, state)) {
+            std::fprintf(stderr, "fxbench: no targets for %ux%u\n", c.w, c.h);
+            return false;
+        }
+    }
+    pipeline::WarmUp warm;
+    for (int r = -1; r < rounds; ++r) {  // round -1 warms the driver's shader variants up
+        for (MaskCase& c : cases) {
+            pipeline::MaskField::Inputs in;
+            in.input = c.input.name();
+            in.amin = 0.28f;
+            timer.begin();
+            for (int i = 0; i < kRunsPerSample; ++i) passes.run(quad, c.grid, in, warm);
+            timer.end();
+            const double all = timer.milliseconds() / kRunsPerSample;
+            timer.begin();
+            for (int i = 0; i < kRunsPerSample; ++i)
+                passes.downsample(quad, c.grid.mask(), in.input, 1.0f, 1.0f, 0.0f, 0.12f);
+            timer.end();
+            const double down = timer.milliseconds() / kRunsPerSample;
+            if (r >= 0) {
+                c.all.push_back(all);
+                c.downsample.push_back(down);
+            }
+        }
+    }
+    std::printf("mask field, ms per run, %d rounds x %d runs (min / median):\n", rounds, kRunsPerSample);
+    for (MaskCase& c : cases)
+        std::printf("  output %4ux%-4u grid 480x%d  four passes %8.3f / %8.3f   downsample alone %8.3f / %8.3f\n",
+                    c.w, c.h, c.grid.height(), minimum(c.all), median(c.all), minimum(c.downsample),
+                    median(c.downsample));
+    const double a = minimum(cases[0].all), b = minimum(cases[1].all);
+    const double am = median(cases[0].all), bm = median(cases[1].all);
+    std::printf("  ratio 2160p / 720p, four passes: %.3f (min)  %.3f (median)\n", a > 0 ? b / a : 0.0,
+                am > 0 ? bm / am : 0.0);
+
+    for (MaskCase& c : cases) {
+        c.grid.release();
+        c.input.release();
+    }
+    passes.release();
+    quad.release();
+    timer.release();
+    return true;
+}
+
+struct EffectCase {
+    const char* label;
+    uint32_t w, h;
+    float renderScale;
+    std::unique_ptr<fxbench::TimedDadiri> fx;
+    host::HostFramebuffer fb;
+    std::vector<double> pass, frame;
+};
+
+bool benchEffectPass(int rounds, bool withFull) {
+    GpuTimer passTimer, frameTimer;
+    if (!passTimer.create() || !frameTimer.create()) return false;
+    host::InputTexture input;
+    if (!input.create(picture(1920, 1080))) return false;
+
+    std::vector<std::unique_ptr<EffectCase>> cases;
+    auto add = [&](const char* label, uint32_t w, uint32_t h, float scale) {
+        auto c = std::make_unique<EffectCase>();
+        c->label = label;
+        c->w = w;
+        c->h = h;
+        c->renderScale = scale;
+        cases.push_back(std::move(c));
+    };
+    add("Auto on 3840x2160", 3840, 2160, 0.0f);
+    add("Auto on 7680x4320", 7680, 4320, 0.0f);
+    if (withFull) add("Full on 7680x4320", 7680, 4320, 1.0f);
+
+    for (auto& c : cases) {
+        c->fx = std::make_unique<fxbench::TimedDadiri>(passTimer);
+        const kit::ViewportStruct vp{0, 0, c->w, c->h};
+        if (!c->fb.create(c->w, c->h) || !c->fx->set("Render_Scale", c->renderScale) || !c->fx->initGL(vp)) {
+            std::fprintf(stderr, "fxbench: cannot set up %s\n", c->label);
+            return false;
+        }
+    }
+    kit::TextureStruct record = input.record();
+    kit::TextureStruct* records[1] = {&record};
+    for (int r = -1; r < rounds; ++r) {
+        for (auto& c : cases) {
+            const kit::ProcessOpenGLStruct frame{1, records, c->fb.fbo()};
+            // One frame with the effect pass timed, one with the whole frame timed.
+            double passMs = 0.0, frameMs = 0.0;
+            for (int whole = 0; whole < 2; ++whole) {
+                c->fx->timePass(whole == 0);
+                c->fb.bind();
+                if (whole) frameTimer.begin();
+                const bool ok = c->fx->processOpenGL(frame);
+                if (whole) frameTimer.end();
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                if (!ok) {
+                    std::fprintf(stderr, "fxbench: frame failed for %s\n", c->label);
+                    return false;
+                }
+                (whole ? frameMs : passMs) = (whole ? frameTimer : passTimer).milliseconds();
+            }
+            if (r >= 0) {
+                c->pass.push_back(passMs);
+                c->frame.push_back(frameMs);
+            }
+        }
+    }
+    std::printf("Dadiri effect pass (1920x1080 input), ms, %d rounds (min / median):\n", rounds);
+    for (auto& c : cases)
+        std::printf("  %-18s  effect pass %9.2f / %9.2f   whole frame %9.2f / %9.2f\n", c->label, minimum(c->pass),
+                    median(c->pass), minimum(c->frame), median(c->frame));
+    const double base = minimum(cases[0]->pass), baseMedian = median(cases[0]->pass);
+    for (size_t i = 1; i < cases.size(); ++i)
+        std::printf("  ratio %s / %s, effect pass: %.3f (min)  %.3f (median)\n", cases[i]->label, cases[0]->label,
+                    base > 0 ? minimum(cases[i]->pass) / base : 0.0,
+                    baseMedian > 0 ? median(cases[i]->pass) / baseMedian : 0.0);
+
+    for (auto& c : cases) {
+        c->fx->deInitGL();
+        c->fb.release();
+    }
+    input.release();
+    passTimer.release();
+    frameTimer.release();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 7;
+    bool withFull = false;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--full") == 0) {
+            withFull = true;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc &&
+                   (std::strcmp(argv[i + 1], "mask") == 0 || std::strcmp(argv[i + 1], "effect") == 0 ||
+                    std::strcmp(argv[i + 1], "fields") == 0)) {
+            only = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields]\n");
+            return 2;
+        }
+    }
+    host::GLContext context;
+    if (!context.create(4, 1)) {
+        std::fprintf(stderr, "fxbench: no GL 4.1 core context\n");
+        return 1;
+    }
+    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const auto wanted = [&only](const char* section) { return only.empty() || only == section; };
+    const bool ok = (!wanted("mask") || benchMaskField(rounds)) &&
+                    (!wanted("effect") || benchEffectPass(rounds, withFull)) &&
+                    (!wanted("fields") || fxbench::benchFields(rounds));
+    return ok ? 0 : 1;
+}
