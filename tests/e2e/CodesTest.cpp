@@ -168,19 +168,7 @@ TEST(ShortName, AnswersZero) {
 }
 
 // The same families of questions on a live instance.
-class InstanceCodes : public e2e::GLTest {
-protected:
-    void SetUp() override {
-        e2e::GLTest::SetUp();
-        if (HasFatalFailure()) return;
-        lib_ = e2e::dadiri();
-        ASSERT_NE(lib_, nullptr);
-        inst_ = lib_->instantiate({0, 0, 64, 48});
-        ASSERT_TRUE(inst_.valid());
-    }
-    host::PluginLibrary* lib_ = nullptr;
-    host::Instance inst_;
-};
+class InstanceCodes : public e2e::DadiriInstanceTest {};
 
 TEST_F(InstanceCodes, InputStatus) {
     EXPECT_EQ(bits(inst_.call(kit::kFnGetInputStatus, 0u)), kit::kInputInUse);

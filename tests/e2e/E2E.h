@@ -29,6 +29,21 @@ protected:
     host::GLContext context_;
 };
 
+// One live ZizEdovov instance on a 64 x 48 viewport, for questions asked of an instance.
+class DadiriInstanceTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        lib_ = dadiri();
+        ASSERT_NE(lib_, nullptr);
+        inst_ = lib_->instantiate({0, 0, 64, 48});
+        ASSERT_TRUE(inst_.valid());
+    }
+    host::PluginLibrary* lib_ = nullptr;
+    host::Instance inst_;
+};
+
 // A plain 2x2-cell test picture: premultiplied, opaque, with a distinct colour per quadrant and a ramp.
 host::Picture testPicture(uint32_t width, uint32_t height);
 

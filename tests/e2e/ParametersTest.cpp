@@ -139,19 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Dadiri, Parameters, ::testing::Range(0u, 23u), [](const
 });
 
 // Display names (code 51) belong to an instance.
-class DisplayNames : public e2e::GLTest {
-protected:
-    void SetUp() override {
-        e2e::GLTest::SetUp();
-        if (HasFatalFailure()) return;
-        lib_ = e2e::dadiri();
-        ASSERT_NE(lib_, nullptr);
-        inst_ = lib_->instantiate({0, 0, 64, 48});
-        ASSERT_TRUE(inst_.valid());
-    }
-    host::PluginLibrary* lib_ = nullptr;
-    host::Instance inst_;
-};
+class DisplayNames : public e2e::DadiriInstanceTest {};
 
 TEST_F(DisplayNames, UnderscoresShowAsSpaces) {
     for (uint32_t i = 0; i < table().size(); ++i) {
