@@ -40,7 +40,7 @@ protected:
         context_ = nullptr;
     }
     void SetUp() override {
-        if (!context_) GTEST_SKIP() << "no GL context (is DISPLAY set?)";
+        if (!context_) GTEST_FAIL() << "no GL context (is DISPLAY set?)";
         context_->makeCurrent();
         ASSERT_TRUE(dadiri_->loaded() && testFx_->loaded());
     }

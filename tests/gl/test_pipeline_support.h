@@ -10,7 +10,7 @@
 #include "tests/gl/ShaderHarness.h"
 
 #define REQUIRE_PIPELINE_GL() \
-    if (!testgl::ensureContext()) GTEST_SKIP() << "no GL context (is DISPLAY set?)"
+    if (!testgl::ensureContext()) GTEST_FAIL() << "no GL context (is DISPLAY set?)"
 
 namespace testpipe {
 
