@@ -35,7 +35,7 @@ ClockReading TestFxRig::frame(const double* hostTime) {
     ClockReading r;
     r.time = bottom[0] * 4096.0f;
     r.fractTime = bottom[1];
-    r.deltaTime = bottom[2] * 0.5f;
+    r.deltaTime = (bottom[2] - 0.5f) * 8.0f;
     r.frame = top[0] * 255.0f;
     r.bpm = top[1] * 255.0f;
     r.phase = top[2];

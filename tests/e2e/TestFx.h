@@ -1,6 +1,6 @@
 // Reading the test plug-in ZizTestFx (tests/fixtures/testfx/test_fx.glsl) back: its left half is the input
 // at the effect's coordinate times Gain; its right half encodes the frame clock and the beat:
-// bottom right (time / 4096, fract(time), clamp(deltaTime * 2, 0, 1), 1),
+// bottom right (time / 4096, fract(time), clamp(deltaTime / 8 + 0.5, 0, 1), 1): deltas within 4 s either way,
 // top right (frame / 255, bpm / 255, phase, 1).
 #pragma once
 
