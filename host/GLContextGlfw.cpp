@@ -1,6 +1,7 @@
 // GLContext on GLFW: a hidden window owning a core-profile context (GLX on Linux, also under Xvfb).
 // A WGL version for Windows goes beside this file.
 #include "host/GLContext.h"
+#include "host/GlewLoader.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -50,15 +51,7 @@ bool GLContext::create(int major, int minor) {
     window_ = window;
     glfwMakeContextCurrent(window);
 
-    // Core profiles need the experimental path for GLEW to load every entry point.
-    glewExperimental = GL_TRUE;
-    const GLenum glewResult = glewInit();
-    // glewInit asks for the extension string the core-profile way and may leave an error behind.
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (glewResult != GLEW_OK) {
-        std::fprintf(stderr, "host: GLEW initialisation failed: %s\n",
-                     reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
+    if (!loadGLEntryPoints()) {
         destroy();
         return false;
     }

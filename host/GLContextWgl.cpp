@@ -1,6 +1,7 @@
 // GLContext on Windows: a hidden window with a WGL core-profile context made through
 // wglCreateContextAttribsARB (needs a throw-away legacy context to find that entry point).
 #include "host/GLContext.h"
+#include "host/GlewLoader.h"
 
 #include <GL/glew.h>
 #include <GL/wglew.h>
@@ -111,15 +112,7 @@ bool GLContext::create(int major, int minor) {
         return false;
     }
 
-    // Core profiles need the experimental path for GLEW to load every entry point.
-    glewExperimental = GL_TRUE;
-    const GLenum glewResult = glewInit();
-    // glewInit asks for the extension string the core-profile way and may leave an error behind.
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (glewResult != GLEW_OK) {
-        std::fprintf(stderr, "host: GLEW initialisation failed: %s\n",
-                     reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
+    if (!loadGLEntryPoints()) {
         destroy();
         return false;
     }

@@ -39,15 +39,10 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
 // The 2D-to-3D conversion: relit relief with a key light that swings with the body's motion, a tube
 // edge made of the effect's own colours and a drop shadow. Not clamped.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
-    vec2 e = fieldTexel * 2.0;
-    vec4 F = field(uv);
-    vec4 Fx1 = field(uv + vec2(e.x, 0.0));
-    vec4 Fx0 = field(uv - vec2(e.x, 0.0));
-    vec4 Fy1 = field(uv + vec2(0.0, e.y));
-    vec4 Fy0 = field(uv - vec2(0.0, e.y));
-    vec2 gB = vec2((0.65 * Fx1.b + 0.35 * Fx1.g) - (0.65 * Fx0.b + 0.35 * Fx0.g),
-                   (0.65 * Fy1.b + 0.35 * Fy1.g) - (0.65 * Fy0.b + 0.35 * Fy0.g));
-    vec2 gL = vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) * (F.r >= 0.2 ? 1.0 : 0.0);
+    FxReliefGrad h = fxReliefGrad(uv);
+    vec4 F = h.F;
+    vec2 gB = h.gB;
+    vec2 gL = h.gL;
 
     vec3 N = normalize(vec3(-(gB * 7.5 + gL * 2.2) * relief, 1.0));
     vec3 c = fx.a > 1e-4 ? fx.rgb / fx.a : vec3(0.0);

@@ -1,19 +1,38 @@
 
-// Relights a straight colour as a volume: the mask field's blurs are the height field, its luma adds
-// fine relief. Normalised so that a flat field returns col unchanged.
-vec3 vol3D(vec3 col, vec2 uv, float amt) {
-    if (amt <= 0.001) return col;
-    // Raw differences over four texels; the weights below expect them undivided.
+// The height-field gradients of the relief: raw differences over four field texels (the weights that use
+// them expect them undivided) of the body height 0.65 b + 0.35 g, of the luma (on the body only) and of the
+// mask, with the field at uv itself.
+struct FxReliefGrad {
+    vec4 F;
+    vec2 gB;
+    vec2 gL;
+    vec2 gM;
+};
+
+FxReliefGrad fxReliefGrad(vec2 uv) {
     vec2 e = fieldTexel * 2.0;
-    vec4 F = field(uv);
+    FxReliefGrad h;
+    h.F = field(uv);
     vec4 Fx1 = field(uv + vec2(e.x, 0.0));
     vec4 Fx0 = field(uv - vec2(e.x, 0.0));
     vec4 Fy1 = field(uv + vec2(0.0, e.y));
     vec4 Fy0 = field(uv - vec2(0.0, e.y));
-    vec2 gB = vec2((0.65 * Fx1.b + 0.35 * Fx1.g) - (0.65 * Fx0.b + 0.35 * Fx0.g),
-                   (0.65 * Fy1.b + 0.35 * Fy1.g) - (0.65 * Fy0.b + 0.35 * Fy0.g));
-    vec2 gL = vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) * (F.r >= 0.2 ? 1.0 : 0.0);
-    vec2 gM = vec2(Fx1.r - Fx0.r, Fy1.r - Fy0.r);
+    h.gB = vec2((0.65 * Fx1.b + 0.35 * Fx1.g) - (0.65 * Fx0.b + 0.35 * Fx0.g),
+                (0.65 * Fy1.b + 0.35 * Fy1.g) - (0.65 * Fy0.b + 0.35 * Fy0.g));
+    h.gL = vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) * (h.F.r >= 0.2 ? 1.0 : 0.0);
+    h.gM = vec2(Fx1.r - Fx0.r, Fy1.r - Fy0.r);
+    return h;
+}
+
+// Relights a straight colour as a volume: the mask field's blurs are the height field, its luma adds
+// fine relief. Normalised so that a flat field returns col unchanged.
+vec3 vol3D(vec3 col, vec2 uv, float amt) {
+    if (amt <= 0.001) return col;
+    FxReliefGrad h = fxReliefGrad(uv);
+    vec4 F = h.F;
+    vec2 gB = h.gB;
+    vec2 gL = h.gL;
+    vec2 gM = h.gM;
 
     vec3 N = normalize(vec3(-(gB * 7.0 + gM * 1.2 + gL * 1.8), 1.0));
     vec3 Ld = normalize(vec3(-0.45, 0.55, 0.7));
