@@ -4,7 +4,7 @@
 
 namespace pipeline {
 
-// d clamped to [0, 0.999] (not finite: 0); the power taken in double precision. Frame interval in seconds.
+// d clamped to [0, 0.999] (NaN: 0); the power taken in double precision. Frame interval in seconds.
 float decayPerFrame(float decayParam, float frameInterval);
 
 }  // namespace pipeline
