@@ -275,11 +275,13 @@ void ZIRora::runEffectPass(const FrameValues& f) {
 
     // Optional units by hand; unit 1 is selected again so the scoped bindings unwind on their units.
     const bool motion = motionField_;
-    const bool reveal = motionReveal_ && revealField_.exists();
+    // The wrapper reads the reveal whenever it is wanted: without a reveal pair it reads texture 0 (no
+    // movement), never a texture the host left on that unit.
+    const bool reveal = motionReveal_;
     const bool inertia = genericInertia_ && f.largeOutput;
     if (motion) bindUnit(unit::kMotionField, fieldGrid_.motion().newest().texture());
     bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
-    if (reveal) bindUnit(unit::kRevealField, revealField_.newest());
+    if (reveal) bindUnit(unit::kRevealField, revealField_.exists() ? revealField_.newest() : 0);
     if (inertia) bindUnit(unit::kInertiaField, fieldGrid_.inertia().texture());
     glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
 

@@ -35,7 +35,10 @@ bool RenderTarget::create(int width, int height, GLenum internalFormat) {
     width_ = width;
     height_ = height;
     format_ = internalFormat;
-    if (width <= 0 || height <= 0) {
+    // Sizes beyond the implementation's limit fail here rather than leave a GL error for the host to find.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {
         release();
         return false;
     }

@@ -122,7 +122,9 @@ TEST(RenderTarget, ImpossibleSizesFailCleanly) {
     struct Case {
         int w, h;
     };
-    for (const Case c : {Case{0, 8}, Case{8, -3}, Case{maxSize * 2, 1}}) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    for (const Case c : {Case{0, 8}, Case{8, -3}, Case{maxSize * 2, 1}, Case{1, maxSize + 1}}) {
         HostBindings host;
         RenderTarget t;
         EXPECT_FALSE(t.create(c.w, c.h, GL_RGBA8)) << c.w << " x " << c.h;
@@ -130,8 +132,7 @@ TEST(RenderTarget, ImpossibleSizesFailCleanly) {
         EXPECT_EQ(t.texture(), 0u);
         EXPECT_EQ(t.width(), 0);
         host.expectUnchanged();
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "no GL error left for the host";
     }
 }
 
