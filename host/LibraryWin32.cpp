@@ -1,12 +1,6 @@
 // Library on Windows: LoadLibrary. Paths are UTF-8 and converted to UTF-16 for the wide API.
 #include "host/Library.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstring>
