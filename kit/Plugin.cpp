@@ -42,7 +42,7 @@ bool Plugin::processOpenGL(const ProcessOpenGLStruct& frame) {
 bool Plugin::render(const ProcessOpenGLStruct&) { return true; }
 
 void Plugin::updateClock() {
-    clock_.update(plugin::FrameClock::processMode(), hostTime_, platform::realtimeNanoseconds());
+    clock_.update(kit::FrameClock::processMode(), hostTime_, platform::realtimeNanoseconds());
 }
 
 }  // namespace kit

@@ -7,7 +7,7 @@
 
 #include "kit/FFGLTypes.h"
 #include "kit/Param.h"
-#include "plugin/FrameClock.h"
+#include "kit/FrameClock.h"
 
 namespace kit {
 
@@ -43,7 +43,7 @@ public:
     void setSampleRate(uint32_t rate) { sampleRate_ = rate; }
     bool connected() const { return connected_; }
     void setConnected(bool c) { connected_ = c; }
-    const plugin::FrameClock& clock() const { return clock_; }
+    const kit::FrameClock& clock() const { return clock_; }
 
     uint32_t minInputFrames() const { return minInputs_; }
     uint32_t maxInputFrames() const { return maxInputs_; }
@@ -78,7 +78,7 @@ private:
     bool connected_ = false;
     uint32_t minInputs_ = 0;
     uint32_t maxInputs_ = 0;
-    plugin::FrameClock clock_;
+    kit::FrameClock clock_;
 };
 
 }  // namespace kit

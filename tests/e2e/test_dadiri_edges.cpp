@@ -5,7 +5,7 @@
 #include <limits>
 #include <map>
 
-#include "tests/e2e/test_dadiri_rig.h"
+#include "tests/e2e/DadiriRig.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using e2e::ParamList;
 constexpr uint32_t kW = 160;
 constexpr uint32_t kH = 96;  // with 90 rows, pixel centres fall exactly on smear rows and glyph columns
 
-// Each case runs in a child process with the host clock (test_dadiri_rig.h).
+// Each case runs in a child process with the host clock (DadiriRig.h).
 #define DADIRI_CHILD_TEST(name)                                                            \
     TEST(Dadiri, name) { ZI_EXPECT_CHILD_PASSES("DadiriChild." #name, e2e::dadiriChildEnv()); } \
     TEST_F(DadiriChild, name)

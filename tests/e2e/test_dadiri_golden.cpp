@@ -28,7 +28,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "tests/e2e/test_dadiri_rig.h"
+#include "tests/e2e/DadiriRig.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "tests/e2e/test_dadiri_rig.h"
+#include "tests/e2e/DadiriRig.h"
 
 namespace {
 

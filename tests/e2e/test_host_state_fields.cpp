@@ -2,7 +2,7 @@
 // the plug-in's final draw into its framebuffer, and to nothing else. The fields (mask, motion, reveal,
 // physics) and the plug-in's own scaled target are unaffected, so inside the scissor box the picture is
 // the one a clean host gets.
-#include "tests/e2e/test_motion_rig.h"
+#include "tests/e2e/MotionRig.h"
 
 namespace {
 

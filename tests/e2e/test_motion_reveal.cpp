@@ -2,7 +2,7 @@
 // the untouched source where it is still; Motion 0.5 mixes the two evenly where still.
 #include <cstdlib>
 
-#include "tests/e2e/test_motion_rig.h"
+#include "tests/e2e/MotionRig.h"
 
 namespace {
 

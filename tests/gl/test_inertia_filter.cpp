@@ -7,7 +7,7 @@
 
 #include "framework/ShaderAssembly.h"
 #include "pipeline/InertiaFilter.h"
-#include "tests/gl/test_motion_support.h"
+#include "tests/gl/MotionSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "pipeline/MaskField.h"
-#include "tests/gl/test_pipeline_support.h"
+#include "tests/gl/PipelineSupport.h"
 
 namespace {
 

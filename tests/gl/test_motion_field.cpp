@@ -6,7 +6,7 @@
 
 #include "pipeline/DecayFactor.h"
 #include "pipeline/MotionField.h"
-#include "tests/gl/test_motion_support.h"
+#include "tests/gl/MotionSupport.h"
 
 namespace {
 

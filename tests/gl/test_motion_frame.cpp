@@ -2,7 +2,7 @@
 // each runs, the reveal's restarts and its pair's life cycle, the inertia filter for large outputs.
 #include <gtest/gtest.h>
 
-#include "tests/gl/test_motion_support.h"
+#include "tests/gl/MotionSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "pipeline/BodyPhysics.h"
 #include "pipeline/FieldGrid.h"
-#include "tests/gl/test_motion_support.h"
+#include "tests/gl/MotionSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "host/GLCensus.h"
 #include "pipeline/CreationCount.h"
 #include "pipeline/SharedTargetPool.h"
-#include "tests/gl/test_pipeline_support.h"
+#include "tests/gl/PipelineSupport.h"
 
 namespace {
 

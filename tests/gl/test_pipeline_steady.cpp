@@ -6,7 +6,7 @@
 #include <new>
 
 #include "pipeline/CreationCount.h"
-#include "tests/gl/test_pipeline_support.h"
+#include "tests/gl/PipelineSupport.h"
 
 namespace {
 thread_local bool counting = false;

@@ -3,7 +3,7 @@
 
 #include "host/GLContext.h"
 #include "pipeline/SharedTargetPool.h"
-#include "tests/gl/test_pipeline_support.h"
+#include "tests/gl/PipelineSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pipeline/RevealField.h"
-#include "tests/gl/test_motion_support.h"
+#include "tests/gl/MotionSupport.h"
 
 namespace {
 

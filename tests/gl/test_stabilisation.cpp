@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "pipeline/Stabilisation.h"
-#include "tests/gl/test_pipeline_support.h"
+#include "tests/gl/PipelineSupport.h"
 
 namespace {
 

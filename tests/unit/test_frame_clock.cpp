@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "plugin/FrameClock.h"
+#include "kit/FrameClock.h"
 
-using plugin::ClockMode;
-using plugin::FrameClock;
+using kit::ClockMode;
+using kit::FrameClock;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace plugin {
+namespace kit {
 
 enum class ClockMode { Realtime, Host };
 
@@ -29,4 +29,4 @@ private:
     float lastTime_ = 0.0f;
 };
 
-}  // namespace plugin
+}  // namespace kit

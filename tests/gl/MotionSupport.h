@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/gl/test_pipeline_support.h"
+#include "tests/gl/PipelineSupport.h"
 
 namespace testmotion {
 

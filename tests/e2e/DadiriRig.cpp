@@ -1,4 +1,4 @@
-#include "tests/e2e/test_dadiri_rig.h"
+#include "tests/e2e/DadiriRig.h"
 
 #include <algorithm>
 #include <cmath>

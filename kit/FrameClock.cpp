@@ -1,11 +1,11 @@
-#include "plugin/FrameClock.h"
+#include "kit/FrameClock.h"
 
 #include <cmath>
 #include <mutex>
 
 #include "platform/Platform.h"
 
-namespace plugin {
+namespace kit {
 
 void FrameClock::update(ClockMode mode, double hostTime, int64_t nowNs) {
     frame_ += 1;
@@ -38,4 +38,4 @@ ClockMode FrameClock::processMode() {
     return mode;
 }
 
-}  // namespace plugin
+}  // namespace kit
