@@ -1,41 +1,35 @@
-// The effect framework every effect of the family derives from.
+// The effect framework every effect of the family derives from: feature switches, the effect set-up with
+// its standard parameters and shader assembly, and the frame sequence its hooks forward to.
 #pragma once
 
 #include <string>
 
-#include "framework/ShaderAssembly.h"
 #include "kit/Effect.h"
-#include "pipeline/BodyPhysics.h"
-#include "pipeline/EffectUniforms.h"
-#include "pipeline/FieldGrid.h"
-#include "pipeline/FrameParams.h"
-#include "pipeline/FrameState.h"
-#include "pipeline/FrameValues.h"
-#include "pipeline/InertiaFilter.h"
-#include "pipeline/MaskField.h"
-#include "pipeline/MotionField.h"
-#include "pipeline/OutputCopy.h"
-#include "pipeline/RevealField.h"
-#include "pipeline/SharedTargetPool.h"
-#include "pipeline/Stabilisation.h"
+#include "pipeline/EffectPort.h"
+#include "pipeline/FrameFeatures.h"
+#include "pipeline/FrameSequence.h"
 
 namespace framework {
 
-class ZIRora : public kit::Effect {
+class ZIRora : public kit::Effect, private pipeline::EffectPort {
 public:
     ZIRora();
     ~ZIRora() override;
 
     // Feature switches, as the effect set-up left them.
-    int autoDebrisMaterial() const { return autoDebrisMaterial_; }
-    bool motionFieldEnabled() const { return motionField_; }
-    bool motionRevealEnabled() const { return motionReveal_; }
-    bool genericInertiaEnabled() const { return genericInertia_; }
-    bool preEnabled() const { return preEnabled_; }
-    bool stateEnabled() const { return stateEnabled_; }
-    int historyDepth() const { return historyDepth_; }
-    const std::string& preSource() const { return preSource_; }
-    const std::string& stateSource() const { return stateSource_; }
+    const pipeline::FrameFeatures& features() const { return features_; }
+    int autoDebrisMaterial() const { return features_.autoDebrisMaterial; }
+    bool motionFieldEnabled() const { return features_.motionField; }
+    bool motionRevealEnabled() const { return features_.motionReveal; }
+    bool genericInertiaEnabled() const { return features_.genericInertia; }
+    bool preEnabled() const { return features_.pre.enabled; }
+    bool stateEnabled() const { return features_.state.enabled; }
+    int historyDepth() const { return features_.history.depth; }
+    const std::string& preSource() const { return features_.preSource; }
+    const std::string& stateSource() const { return features_.stateSource; }
+
+    // The running frame sequence, for tests and tools that look inside an instance.
+    const pipeline::FrameSequence& frameSequence() const { return frame_; }
 
 protected:
     // Memory features, switched on by a derived constructor before the effect set-up.
@@ -48,68 +42,26 @@ protected:
     void setupEffect(const std::string& effectText, bool offer3D, int autoDebrisMaterial, int maskDefaults);
 
     // Extension points around the effect pass; empty here.
-    virtual void afterFields() {}
-    virtual void beforeDraw() {}
-    virtual void afterDraw() {}
+    void afterFields() override {}
+    void beforeDraw() override {}
+    void afterDraw() override {}
 
-    // The kit's hooks; defined with the frame pipeline.
-    bool init() override;
-    bool render(const kit::ProcessOpenGLStruct& frame) override;
-    void clean() override;
-
-    // Read access to the frame pipeline's state, for tests and tools built on an effect.
-    const pipeline::FrameState& frameState() const { return frameState_; }
-    const pipeline::FieldGrid& fieldGrid() const { return fieldGrid_; }
-    const pipeline::Stabilisation& stabilisation() const { return stabilisation_; }
-    const pipeline::RevealField& revealField() const { return revealField_; }
-    const pipeline::PoolSlot& scaledEffectSlot() const { return scaledSlot_; }
+    // The kit's hooks, forwarded to the frame sequence.
+    bool init() override { return frame_.init(); }
+    bool render(const kit::ProcessOpenGLStruct& frame) override { return frame_.render(frame); }
+    void clean() override { frame_.clean(); }
 
 private:
-    // Steps of the frame (pipeline/RenderHook.cpp); render() runs them in order.
-    bool takeInput(const kit::ProcessOpenGLStruct& frame, pipeline::FrameValues& f) const;
-    void readMaskSettings(pipeline::FrameValues& f) const;
-    void sizeFrame(pipeline::FrameValues& f) const;
-    void runStabSegment(pipeline::FrameValues& f);
-    void runReveal();
-    void runFieldsSegment(const pipeline::FrameValues& f);
-    void runPhysics(const pipeline::FrameValues& f);
-    void chooseEffectTarget(pipeline::FrameValues& f);
-    void runEffectPass(const pipeline::FrameValues& f);
-    void runOutputCopy(const pipeline::FrameValues& f);
-    static void restoreHostViewport(const pipeline::FrameValues& f);
+    // What the frame sequence sees of the effect.
+    const kit::Plugin& plugin() const override { return *this; }
+    const kit::ShaderProgram& effectProgram() const override { return shader_; }
+    const kit::ScreenQuad& screenQuad() const override { return quad_; }
+    bool compileEffectVariant(kit::ShaderProgram& program, const std::string& fragmentSource) const override {
+        return compileWithPrelude(program, fragmentSource);
+    }
 
-    int autoDebrisMaterial_ = 0;
-    bool motionField_ = false;
-    bool motionReveal_ = false;
-    bool genericInertia_ = false;
-    bool preEnabled_ = false;
-    float preScale_ = 0.5f;
-    double prePixelBudget_ = 1036800.0;
-    int preFixedWidth_ = 0;
-    int preFixedHeight_ = 0;
-    bool stateEnabled_ = false;
-    float stateScale_ = 1.0f;
-    int stateIterations_ = 1;
-    int historyDepth_ = 0;
-    float historyScale_ = 0.5f;
-    float defaultCaptureInterval_ = 0.1f;
-    std::string preSource_;
-    std::string stateSource_;
-
-    // Frame pipeline: GL objects are made in the hooks, never by construction or destruction.
-    pipeline::FrameParams frameParams_;
-    pipeline::EffectUniforms effectUniforms_;
-    pipeline::FrameState frameState_;
-    pipeline::FieldGrid fieldGrid_;
-    pipeline::MaskField maskField_;
-    pipeline::Stabilisation stabilisation_;
-    pipeline::RevealField revealField_;
-    pipeline::MotionField motionPass_;
-    pipeline::BodyPhysics physics_;
-    pipeline::InertiaFilter inertiaFilter_;
-    pipeline::OutputCopy outputCopy_;
-    pipeline::PoolSlot scaledSlot_;
-    pipeline::PoolSlot debrisSlot_;
+    pipeline::FrameFeatures features_;
+    pipeline::FrameSequence frame_{*this, features_};
 };
 
 }  // namespace framework

@@ -75,10 +75,12 @@ void main()
         return i >= 0 && setParamValue(static_cast<uint32_t>(i), value);
     }
 
-    using ZIRora::fieldGrid;
-    using ZIRora::frameState;
-    using ZIRora::scaledEffectSlot;
-    using ZIRora::stabilisation;
+    // The frame sequence's state, asked of the sequence itself.
+    const pipeline::FieldGrid& fieldGrid() const { return frameSequence().fieldGrid(); }
+    const pipeline::FrameState& frameState() const { return frameSequence().frameState(); }
+    const pipeline::PoolSlot& scaledEffectSlot() const { return frameSequence().scaledEffectSlot(); }
+    const pipeline::Stabilisation& stabilisation() const { return frameSequence().stabilisation(); }
+    const pipeline::RevealField& revealField() const { return frameSequence().revealField(); }
 
     int calls = 0;
     int afterFieldsAt = 0, beforeDrawAt = 0, afterDrawAt = 0;  // position of each hook's last call

@@ -12,7 +12,6 @@ using testmotion::Vec4;
 // ProbeFx with the reveal field and the effect program in view.
 class MotionProbe : public ProbeFx {
 public:
-    using ZIRora::revealField;
     float uniform(const char* name) const {
         float v = -1.0f;
         glGetUniformfv(shader_.id(), glGetUniformLocation(shader_.id(), name), &v);

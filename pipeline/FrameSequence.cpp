@@ -1,16 +1,15 @@
-// The framework's initialise, render and clean-up hooks: the frame pipeline.
+// The frame sequence: one call per step, in frame order.
 #include <algorithm>
 #include <optional>
 
-#include "framework/ZIRora.h"
+#include "pipeline/FrameSequence.h"
+
 #include "kit/Scoped.h"
 #include "pipeline/DecayFactor.h"
 #include "pipeline/ScopedPassState.h"
 #include "pipeline/Segment.h"
 
-namespace framework {
-
-using namespace pipeline;
+namespace pipeline {
 
 namespace {
 
@@ -26,25 +25,27 @@ void bindUnit(GLuint unitIndex, GLuint texture) {
 
 }  // namespace
 
-bool ZIRora::init() {
-    frameParams_.resolve(*this);
-    effectUniforms_.resolve(shader_);
+bool FrameSequence::init() {
+    params_.resolve(effect_.plugin());
+    effectUniforms_.resolve(effect_.effectProgram());
     // Internal programs in their fixed order. Still to join, in place: state, pre and echo capture after
     // motion. The reveal program is compiled on the first frame that wants it.
-    return maskField_.compileDownsample() && maskField_.compileBlur() && (!motionField_ || motionPass_.compile()) &&
-           physics_.compile() && stabilisation_.compile() && maskField_.compileSmoothing() &&
-           (!genericInertia_ || inertiaFilter_.compile());
+    return maskField_.compileDownsample() && maskField_.compileBlur() &&
+           (!features_.motionField || motionPass_.compile()) && physics_.compile() && stabilisation_.compile() &&
+           maskField_.compileSmoothing() && (!features_.genericInertia || inertiaFilter_.compile());
 }
 
-bool ZIRora::render(const kit::ProcessOpenGLStruct& frame) {
+bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     FrameValues f;
     // 1. The input picture; none fails the frame.
     if (!takeInput(frame, f)) return false;
     // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
-    f.fieldHeight = fieldHeight(viewport().width, viewport().height);
+    const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
+    f.fieldHeight = fieldHeight(hostViewport.width, hostViewport.height);
     {
         ScopedPassState own;  // its creation clears targets
-        if (!fieldGrid_.ensure(f.fieldHeight, motionField_, genericInertia_, frameState_)) return false;
+        if (!fieldGrid_.ensure(f.fieldHeight, features_.motionField, features_.genericInertia, frameState_))
+            return false;
     }
     // 3. Mask mode and luma key.
     readMaskSettings(f);
@@ -65,13 +66,13 @@ bool ZIRora::render(const kit::ProcessOpenGLStruct& frame) {
     {
         ScopedPassState own;
         runFieldsSegment(f);
-        frameState_.frameInterval = advanceFrameInterval(frameState_.lastFrameTime, hostTime());
+        frameState_.frameInterval = advanceFrameInterval(frameState_.lastFrameTime, effect_.plugin().hostTime());
         runPhysics(f);
     }
 
     // 8. Back at the host's viewport; the effect may add its own work after the analysis passes.
     restoreHostViewport(f);
-    afterFields();
+    effect_.afterFields();
 
     // 9-11. Effect memory: echo capture, pre pass, state passes (to come).
     segment(Segment::Hist);
@@ -92,7 +93,7 @@ bool ZIRora::render(const kit::ProcessOpenGLStruct& frame) {
     return true;
 }
 
-void ZIRora::clean() {
+void FrameSequence::clean() {
     maskField_.release();
     motionPass_.release();
     physics_.release();
@@ -107,7 +108,7 @@ void ZIRora::clean() {
     frameState_.reset();
 }
 
-bool ZIRora::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f) const {
+bool FrameSequence::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f) {
     if (frame.numInputTextures < 1 || !frame.inputTextures || !frame.inputTextures[0]) return false;
     const kit::TextureStruct& in = *frame.inputTextures[0];
     // A record without a texture or with an empty picture is no input.
@@ -122,35 +123,35 @@ bool ZIRora::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f) co
     return true;
 }
 
-void ZIRora::readMaskSettings(FrameValues& f) const {
+void FrameSequence::readMaskSettings(FrameValues& f) const {
     // Kept where the shader's float-to-int rounding is defined; -1 and 3 both read as alpha there.
-    f.maskMode = std::clamp(frameParams_.maskSource.read(*this, fallback::kMaskSource), -1.0f, 3.0f);
-    if (frameParams_.scope.read(*this, fallback::kScope) < 0.5f) f.maskMode = 2.0f;  // "Full Frame"
-    f.lumaKey = frameParams_.lumaKey.read(*this, fallback::kLumaKey);
+    f.maskMode = std::clamp(read(params_.maskSource, fallback::kMaskSource), -1.0f, 3.0f);
+    if (read(params_.scope, fallback::kScope) < 0.5f) f.maskMode = 2.0f;  // "Full Frame"
+    f.lumaKey = read(params_.lumaKey, fallback::kLumaKey);
 }
 
-void ZIRora::sizeFrame(FrameValues& f) const {
+void FrameSequence::sizeFrame(FrameValues& f) const {
     glGetIntegerv(GL_VIEWPORT, f.viewport);
-    const float option = frameParams_.renderScale.read(*this, fallback::kRenderScale);
+    const float option = read(params_.renderScale, fallback::kRenderScale);
     f.renderScale = renderScale(option, f.viewport[2], f.viewport[3]);
     f.render = renderSize(f.viewport[2], f.viewport[3], f.renderScale);
-    f.largeOutput = isLargeOutput(genericInertia_, f.render);
+    f.largeOutput = isLargeOutput(features_.genericInertia, f.render);
 }
 
-void ZIRora::restoreHostViewport(const FrameValues& f) {
+void FrameSequence::restoreHostViewport(const FrameValues& f) {
     glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
 }
 
-void ZIRora::runStabSegment(FrameValues& f) {
+void FrameSequence::runStabSegment(FrameValues& f) {
     FrameState& s = frameState_;
-    f.edgeSmooth = frameParams_.edgeSmooth.read(*this, fallback::kEdgeSmooth);
+    f.edgeSmooth = read(params_.edgeSmooth, fallback::kEdgeSmooth);
     f.smoothingFactor = edgeSmoothingFactor(f.edgeSmooth, s.frameInterval);
 
-    f.revealWanted = motionReveal_ && frameParams_.motionMode.read(*this, fallback::kMotionMode) > 0.5f &&
-                     frameParams_.motion.read(*this, fallback::kMotion) > 0.001f;
+    f.revealWanted = features_.motionReveal && read(params_.motionMode, fallback::kMotionMode) > 0.5f &&
+                     read(params_.motion, fallback::kMotion) > 0.001f;
     const bool revealWanted = f.revealWanted;
     const bool edgeWanted =
-        frameParams_.scope.read(*this, fallback::kScope) >= 0.5f && f.edgeSmooth > kEdgeSmoothOn;
+        read(params_.scope, fallback::kScope) >= 0.5f && f.edgeSmooth > kEdgeSmoothOn;
     if (!edgeWanted && !revealWanted) {
         s.stabActive = false;
         s.revealActive = false;
@@ -176,12 +177,12 @@ void ZIRora::runStabSegment(FrameValues& f) {
         case Stabilisation::Pair::Ready:
             break;
     }
-    stabilisation_.run(quad_, f.hostInput, 1.0f - f.smoothingFactor, s.stab);
+    stabilisation_.run(quad(), f.hostInput, 1.0f - f.smoothingFactor, s.stab);
     f.input = stabilisation_.stabilised();
     if (revealWanted) runReveal();
 }
 
-void ZIRora::runReveal() {
+void FrameSequence::runReveal() {
     FrameState& s = frameState_;
     if (!revealField_.ensureProgram(s.revealCompileFailed)) return;
     switch (revealField_.ensurePair(stabilisation_.size())) {
@@ -197,15 +198,15 @@ void ZIRora::runReveal() {
     RevealField::Inputs in;
     in.current = stabilisation_.pair().newest().texture();
     in.previous = stabilisation_.pair().older().texture();
-    in.thr = revealThreshold(frameParams_.motionSens.read(*this, fallback::kMotionSensReveal));
+    in.thr = revealThreshold(read(params_.motionSens, fallback::kMotionSensReveal));
     // The previous frame's interval: this one is not known before the fields segment.
-    in.decay = decayPerFrame(frameParams_.motionDecay.read(*this, fallback::kMotionDecayReveal), s.frameInterval);
+    in.decay = decayPerFrame(read(params_.motionDecay, fallback::kMotionDecayReveal), s.frameInterval);
     // Both histories must be warm: the stabilised frames compared here are only valid from then on.
     in.warm = s.reveal.warm() > 0.5f && s.stab.warm() > 0.5f ? 1.0f : 0.0f;
-    revealField_.run(quad_, in, s.reveal);
+    revealField_.run(quad(), in, s.reveal);
 }
 
-void ZIRora::runFieldsSegment(const FrameValues& f) {
+void FrameSequence::runFieldsSegment(const FrameValues& f) {
     MaskField::Inputs in;
     in.input = f.input;
     in.maxU = f.maxU;
@@ -213,31 +214,31 @@ void ZIRora::runFieldsSegment(const FrameValues& f) {
     in.maskMode = f.maskMode;
     in.lumaKey = f.lumaKey;
     in.amin = f.edgeSmooth > kEdgeSmoothOn ? 1.0f - f.smoothingFactor : 1.0f;
-    maskField_.run(quad_, fieldGrid_, in, frameState_.maskSmooth);
+    maskField_.run(quad(), fieldGrid_, in, frameState_.maskSmooth);
 
-    if (motionField_) {
+    if (features_.motionField) {
         MotionField::Inputs m;
         m.input = f.input;
         m.maxU = f.maxU;
         m.maxV = f.maxV;
-        m.sens = frameParams_.motionSens.read(*this, fallback::kMotionSensMotion);
+        m.sens = read(params_.motionSens, fallback::kMotionSensMotion);
         // Still the previous frame's interval: it is refreshed after this pass.
-        m.decay = decayPerFrame(frameParams_.motionDecay.read(*this, fallback::kMotionDecayMotion),
+        m.decay = decayPerFrame(read(params_.motionDecay, fallback::kMotionDecayMotion),
                                 frameState_.frameInterval);
-        motionPass_.run(quad_, fieldGrid_.motion(), m, frameState_.motion);
+        motionPass_.run(quad(), fieldGrid_.motion(), m, frameState_.motion);
     }
 }
 
-void ZIRora::runPhysics(const FrameValues& f) {
-    const float inertia = frameParams_.inertia.read(*this, fallback::kInertia);
-    physics_.run(quad_, fieldGrid_.physics(), fieldGrid_.maskField().newest().texture(), frameState_.frameInterval,
+void FrameSequence::runPhysics(const FrameValues& f) {
+    const float inertia = read(params_.inertia, fallback::kInertia);
+    physics_.run(quad(), fieldGrid_.physics(), fieldGrid_.maskField().newest().texture(), frameState_.frameInterval,
                  inertia, frameState_.physics);
     if (f.largeOutput && inertia > 0.0f && fieldGrid_.inertia().exists())
-        inertiaFilter_.run(quad_, fieldGrid_.inertia(), fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture(),
+        inertiaFilter_.run(quad(), fieldGrid_.inertia(), fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture(),
                            inertiaAspect(f.viewport[2], f.viewport[3]));
 }
 
-void ZIRora::chooseEffectTarget(FrameValues& f) {
+void FrameSequence::chooseEffectTarget(FrameValues& f) {
     f.scaledTarget = false;
     frameState_.scaledTarget = Size();
     if (f.renderScale >= kBelowFullScale) return;
@@ -249,7 +250,7 @@ void ZIRora::chooseEffectTarget(FrameValues& f) {
     f.scaledTarget = true;
 }
 
-void ZIRora::runEffectPass(const FrameValues& f) {
+void FrameSequence::runEffectPass(const FrameValues& f) {
     // Into the plug-in's own scaled target the host's state stays out; into the host's framebuffer it applies.
     std::optional<ScopedPassState> own;
     std::optional<kit::ScopedFramebuffer> scaled;
@@ -262,7 +263,7 @@ void ZIRora::runEffectPass(const FrameValues& f) {
     }
 
     const EffectUniforms& u = effectUniforms_;
-    kit::ScopedProgram program(shader_.id());
+    kit::ScopedProgram program(effect_.effectProgram().id());
     kit::ScopedTexture input(unit::kInput, f.input);
     kit::ScopedTexture mask(unit::kMaskField, fieldGrid_.maskField().newest().texture());
     u.bindSamplerUnits();
@@ -270,24 +271,24 @@ void ZIRora::runEffectPass(const FrameValues& f) {
     glUniform2f(u.fieldTexel, 1.0f / static_cast<float>(kFieldWidth), 1.0f / static_cast<float>(f.fieldHeight));
     if (f.scaledTarget)
         glUniform2f(u.resolution, static_cast<float>(f.render.width), static_cast<float>(f.render.height));
-    glUniform1f(u.beatClock, frameState_.bars.advance(barPhase()));
-    if (genericInertia_) glUniform1f(u.fxInertiaPre, f.largeOutput ? 1.0f : 0.0f);
+    glUniform1f(u.beatClock, frameState_.bars.advance(effect_.plugin().barPhase()));
+    if (features_.genericInertia) glUniform1f(u.fxInertiaPre, f.largeOutput ? 1.0f : 0.0f);
 
     // Optional units by hand; unit 1 is selected again so the scoped bindings unwind on their units.
-    const bool motion = motionField_;
+    const bool motion = features_.motionField;
     // The wrapper reads the reveal whenever it is wanted: without a reveal pair it reads texture 0 (no
     // movement), never a texture the host left on that unit.
-    const bool reveal = motionReveal_;
-    const bool inertia = genericInertia_ && f.largeOutput;
+    const bool reveal = features_.motionReveal;
+    const bool inertia = features_.genericInertia && f.largeOutput;
     if (motion) bindUnit(unit::kMotionField, fieldGrid_.motion().newest().texture());
     bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
     if (reveal) bindUnit(unit::kRevealField, revealField_.exists() ? revealField_.newest() : 0);
     if (inertia) bindUnit(unit::kInertiaField, fieldGrid_.inertia().texture());
     glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
 
-    beforeDraw();
-    quad_.draw();
-    afterDraw();
+    effect_.beforeDraw();
+    quad().draw();
+    effect_.afterDraw();
 
     if (motion) bindUnit(unit::kMotionField, 0);
     bindUnit(unit::kPhysField, 0);
@@ -296,9 +297,9 @@ void ZIRora::runEffectPass(const FrameValues& f) {
     glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
 }
 
-void ZIRora::runOutputCopy(const FrameValues& f) {
+void FrameSequence::runOutputCopy(const FrameValues& f) {
     restoreHostViewport(f);
-    outputCopy_.draw(quad_, scaledSlot_.target()->texture());
+    outputCopy_.draw(quad(), scaledSlot_.target()->texture());
 }
 
-}  // namespace framework
+}  // namespace pipeline

@@ -1,0 +1,31 @@
+// How the frame sequence reaches the effect it runs: the host's values and parameters, the effect's
+// program and quad, and the three extension points around the effect pass. Nothing else of the effect.
+#pragma once
+
+#include <string>
+
+#include "kit/Plugin.h"
+#include "kit/ScreenQuad.h"
+#include "kit/Shader.h"
+
+namespace pipeline {
+
+class EffectPort {
+public:
+    // Parameters, host time, bar phase and viewport of the instance.
+    virtual const kit::Plugin& plugin() const = 0;
+    // The effect program, compiled and linked by the kit; its kit uniforms are set before each frame.
+    virtual const kit::ShaderProgram& effectProgram() const = 0;
+    virtual const kit::ScreenQuad& screenQuad() const = 0;
+    // Compiles a variant of the effect program (pre, state) behind the kit's prelude.
+    virtual bool compileEffectVariant(kit::ShaderProgram& program, const std::string& fragmentSource) const = 0;
+
+    virtual void afterFields() = 0;
+    virtual void beforeDraw() = 0;
+    virtual void afterDraw() = 0;
+
+protected:
+    ~EffectPort() = default;
+};
+
+}  // namespace pipeline

@@ -1,0 +1,81 @@
+// The frame sequence of one effect instance: everything a frame needs (frame state, field grid, passes,
+// pool slots, the lazily compiled programs) and the three hooks the framework forwards to it.
+// GL objects are made in the hooks only, never by construction or destruction.
+#pragma once
+
+#include "kit/FFGLTypes.h"
+#include "pipeline/BodyPhysics.h"
+#include "pipeline/EffectPort.h"
+#include "pipeline/EffectUniforms.h"
+#include "pipeline/FieldGrid.h"
+#include "pipeline/FrameFeatures.h"
+#include "pipeline/FrameParams.h"
+#include "pipeline/FrameState.h"
+#include "pipeline/FrameValues.h"
+#include "pipeline/InertiaFilter.h"
+#include "pipeline/MaskField.h"
+#include "pipeline/MotionField.h"
+#include "pipeline/OutputCopy.h"
+#include "pipeline/RevealField.h"
+#include "pipeline/SharedTargetPool.h"
+#include "pipeline/Stabilisation.h"
+
+namespace pipeline {
+
+class FrameSequence {
+public:
+    // Both outlive the sequence: the effect that owns it.
+    FrameSequence(EffectPort& effect, const FrameFeatures& features) : effect_(effect), features_(features) {}
+    FrameSequence(const FrameSequence&) = delete;
+    FrameSequence& operator=(const FrameSequence&) = delete;
+
+    // Initialise hook: parameters and uniforms looked up, internal programs compiled.
+    bool init();
+    // Render hook: one frame into the framebuffer the host has bound. False draws nothing.
+    bool render(const kit::ProcessOpenGLStruct& frame);
+    // Clean-up hook: every program, target and pool reference released; counters back to the start.
+    void clean();
+
+    // Read access, for tests and tools that look inside a running instance.
+    const FrameState& frameState() const { return frameState_; }
+    const FieldGrid& fieldGrid() const { return fieldGrid_; }
+    const Stabilisation& stabilisation() const { return stabilisation_; }
+    const RevealField& revealField() const { return revealField_; }
+    const PoolSlot& scaledEffectSlot() const { return scaledSlot_; }
+
+private:
+    // The steps of a frame, in the order render() runs them.
+    static bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
+    void readMaskSettings(FrameValues& f) const;
+    void sizeFrame(FrameValues& f) const;
+    void runStabSegment(FrameValues& f);
+    void runReveal();
+    void runFieldsSegment(const FrameValues& f);
+    void runPhysics(const FrameValues& f);
+    void chooseEffectTarget(FrameValues& f);
+    void runEffectPass(const FrameValues& f);
+    void runOutputCopy(const FrameValues& f);
+    static void restoreHostViewport(const FrameValues& f);
+
+    float read(const ParamRef& p, float fallbackValue) const { return p.read(effect_.plugin(), fallbackValue); }
+    const kit::ScreenQuad& quad() const { return effect_.screenQuad(); }
+
+    EffectPort& effect_;
+    const FrameFeatures& features_;
+
+    FrameParams params_;
+    EffectUniforms effectUniforms_;
+    FrameState frameState_;
+    FieldGrid fieldGrid_;
+    MaskField maskField_;
+    Stabilisation stabilisation_;
+    RevealField revealField_;
+    MotionField motionPass_;
+    BodyPhysics physics_;
+    InertiaFilter inertiaFilter_;
+    OutputCopy outputCopy_;
+    PoolSlot scaledSlot_;
+    PoolSlot debrisSlot_;
+};
+
+}  // namespace pipeline
