@@ -51,7 +51,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o
     // Options taking a value; the handler answers whether the value was acceptable.
     const std::map<std::string, std::pair<Handler, const char*>> valued = {
         {"--plugin", {[&](const std::string& v) { o->pluginPath = v; return !v.empty(); }, "a path"}},
-        {"--source", {[&](const std::string& v) { o->source = v; return !v.empty(); }, "demo, demo-backdrop, a PNG or a folder"}},
+        {"--source", {[&](const std::string& v) { o->source = v; return !v.empty(); }, "demo, demo-backdrop, a PNG, a folder or a video file"}},
         {"--size", {[&](const std::string& v) { return parseSize(v, &o->width, &o->height); },
                     "WIDTHxHEIGHT, each 1 to 16384"}},
         {"--frames", {[&](const std::string& v) { return parseUnsigned(v, 1, kMaxFrames, &o->frames); },
@@ -64,7 +64,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o
                          return v.find('=') != std::string::npos && v.front() != '=';
                      },
                      "NAME=VALUE"}},
-        {"--out", {[&](const std::string& v) { o->outDir = v; return !v.empty(); }, "a folder"}},
+        {"--out", {[&](const std::string& v) { o->outDir = v; return !v.empty(); }, "a folder or a video file"}},
         {"--sheet", {[&](const std::string& v) { o->sheetPath = v; return !v.empty(); }, "a PNG path"}},
         {"--sheet-tiles", {[&](const std::string& v) { return parseUnsigned(v, 1, 1000, &o->sheetTiles); }, "1 to 1000"}},
         {"--sheet-columns", {[&](const std::string& v) { return parseUnsigned(v, 1, 100, &o->sheetColumns); }, "1 to 100"}},
@@ -74,6 +74,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o
         {"--no-frames", [&] { o->writeFrames = false; }},
         {"--list-params", [&] { o->listParams = true; }},
         {"--quiet", [&] { o->quiet = true; }},
+        {"--stats", [&] { o->stats = true; }},
+        {"--check-gl-state", [&] { o->checkGlState = true; }},
     };
 
     for (int i = 1; i < argc; ++i) {
@@ -115,16 +117,18 @@ std::string usageText() {
     return R"(usage: fxrender [options]
 
 Loads an FFGL 2.x plug-in binary, feeds it frames at fixed host times and writes what it draws as PNG
-frames plus a contact sheet.
+frames plus a contact sheet, or as a video file.
 
   --plugin PATH        plug-in binary (default: the ZizEdovov binary of this build)
   --source SRC         demo           a figure walking across, keyed by alpha, transparent around it
                        demo-backdrop  the same figure over an opaque dark backdrop (for Luma Key, Source)
                        FILE.png       one picture, fed every frame
                        FOLDER         the folder's PNG files in name order, one per frame (cycled)
+                       CLIP           any other file: a video FFmpeg decodes; every frame at the
+                                      clip's own times, alpha kept, sound copied to a video --out
                        (default: demo)
   --size WxH           output size (default: the source's size; 640x360 for the demo)
-  --frames N           frames to render (default: 48, or the number of files in a folder)
+  --frames N           frames to render (default: 48, the number of files in a folder, a whole clip)
   --fps F              frame rate; frame n is sent host time start + n / F (default: 24)
   --start SECONDS      host time of the first frame (default: 0)
   --bpm B              tempo sent with every frame (default: 120)
@@ -132,17 +136,21 @@ frames plus a contact sheet.
                        --param Palette=Cyber --param Amount=0.8 --param "Scope=Person" (repeatable)
   --list-params        print the plug-in's parameters and exit
   --out DIR            folder for frame_0000.png ... (default: out)
-  --sheet PATH         contact sheet (default: DIR/contact-sheet.png)
+  --out FILE.mp4       a video: .mp4/.m4v H.264 yuv420p for players (transparency over black);
+                       .mov ProRes 4444, .mkv FFV1, .webm VP9: all three keep alpha
+  --sheet PATH         contact sheet (default: DIR/contact-sheet.png; none for a video unless given)
   --sheet-tiles N      frames on the contact sheet, evenly spread (default: 12)
   --sheet-columns N    tiles per row (default: 4)
   --thumb-width W      tile width in pixels (default: 320)
   --no-frames          write only the contact sheet
   --quiet              no progress bar
+  --stats              time decode, upload, plug-in (GPU timer), read-back and encode per frame
+  --check-gl-state     check the plug-in leaves the host's GL state as it was (always in debug builds)
   -h, --help           this text
 
 Frames are written with straight alpha; the contact sheet shows them over a checkerboard.
 The frame clock follows the host times sent (FX_DEMO_CLOCK is set for the plug-in).
-Exit status: 0 done, 1 the plug-in or GL failed, 2 bad command line or input.
+Exit status: 0 done, 1 the plug-in or GL failed, 2 bad command line, input or output file.
 )";
 }
 

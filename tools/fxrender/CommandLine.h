@@ -17,7 +17,7 @@ struct RenderOptions {
     double start = 0.0;           // host time of the first frame, seconds
     double bpm = 120.0;
     std::vector<std::string> params;  // "Name=Value" as given, in order
-    std::string outDir = "out";
+    std::string outDir = "out";   // a folder for PNG frames, or a video file (.mp4, .mov, .mkv, ...)
     std::string sheetPath;        // empty: <outDir>/contact-sheet.png
     uint32_t sheetTiles = 12;
     uint32_t sheetColumns = 4;
@@ -25,6 +25,8 @@ struct RenderOptions {
     bool writeFrames = true;
     bool listParams = false;
     bool quiet = false;
+    bool stats = false;           // time each stage of a frame and print the figures
+    bool checkGlState = false;    // compare the host's GL state around every plug-in call
 };
 
 enum class ParseResult { Run, Help, Error };

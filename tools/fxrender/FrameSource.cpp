@@ -7,6 +7,9 @@
 
 #include "tools/fxrender/DemoFigure.h"
 #include "tools/fxrender/PngFiles.h"
+#if ZI_WITH_VIDEO
+#include "tools/fxrender/VideoSource.h"
+#endif
 
 namespace fxrender {
 
@@ -74,7 +77,8 @@ bool isPngName(const fs::path& p) {
 
 }  // namespace
 
-std::unique_ptr<FrameSource> openSource(const std::string& spec, uint32_t width, uint32_t height, std::string* error) {
+std::unique_ptr<FrameSource> openSource(const std::string& spec, uint32_t width, uint32_t height, std::string* error,
+                                        bool keepAudio) {
     if (spec == "demo" || spec == "demo-backdrop") {
         return std::make_unique<DemoSource>(width ? width : kDemoWidth, height ? height : kDemoHeight,
                                             spec == "demo-backdrop");
@@ -94,10 +98,18 @@ std::unique_ptr<FrameSource> openSource(const std::string& spec, uint32_t width,
             return nullptr;
         }
         std::sort(paths.begin(), paths.end());
-    } else if (fs::exists(spec, ec)) {
+    } else if (fs::exists(spec, ec) && isPngName(spec)) {
         paths.push_back(spec);
+    } else if (fs::exists(spec, ec)) {
+#if ZI_WITH_VIDEO
+        return openVideoSource(spec, width, height, keepAudio, error);
+#else
+        (void)keepAudio;
+        *error = "'" + spec + "': this build reads no video files (built without FFmpeg's libraries)";
+        return nullptr;
+#endif
     } else {
-        *error = "no such file or folder: '" + spec + "' (sources are demo, demo-backdrop, a PNG file or a folder)";
+        *error = "no such file or folder: '" + spec + "' (sources are demo, demo-backdrop, a PNG file, a folder or a video file)";
         return nullptr;
     }
     host::Picture first;

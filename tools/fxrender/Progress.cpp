@@ -20,20 +20,27 @@ constexpr int kBarWidth = 32;
 }
 
 Progress::Progress(uint32_t total, bool enabled)
-    : total_(total ? total : 1),
+    : total_(total),
       shown_(enabled && ZI_ISATTY(ZI_FILENO(stderr))),
       started_(std::chrono::steady_clock::now()) {}
 
 Progress::~Progress() { finish(); }
 
-void Progress::update(uint32_t done) {
+void Progress::update(uint32_t done, uint32_t total) {
     if (!shown_) return;
-    const int filled = static_cast<int>(static_cast<uint64_t>(done) * kBarWidth / total_);
+    total_ = total;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     const double perFrame = done ? elapsed / done : 0.0;
-    std::string bar(static_cast<size_t>(filled), '#');
-    bar.resize(kBarWidth, '-');
-    std::fprintf(stderr, "\r[%s] %u/%u frames  %.1f s left ", bar.c_str(), done, total_, perFrame * (total_ - done));
+    const double fps = elapsed > 0.0 ? done / elapsed : 0.0;
+    if (total_ == 0 || done > total_) {
+        std::fprintf(stderr, "\r%u frames  %.1f fps  %.1f s ", done, fps, elapsed);
+    } else {
+        const int filled = static_cast<int>(static_cast<uint64_t>(done) * kBarWidth / total_);
+        std::string bar(static_cast<size_t>(filled), '#');
+        bar.resize(kBarWidth, '-');
+        std::fprintf(stderr, "\r[%s] %u/%u frames  %.1f fps  %.1f s left ", bar.c_str(), done, total_, fps,
+                     perFrame * (total_ - done));
+    }
     std::fflush(stderr);
     open_ = true;
 }

@@ -13,7 +13,9 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    void update(uint32_t done);
+    // `total` replaces the expected number of frames when given (0: unknown, the bar then shows no end).
+    void update(uint32_t done, uint32_t total);
+    void update(uint32_t done) { update(done, total_); }
     // Ends the line so that later messages start on their own.
     void finish();
 

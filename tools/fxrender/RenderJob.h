@@ -15,4 +15,7 @@ enum class JobResult { Done = 0, Failed = 1, BadInput = 2 };
 // already follow host times (FX_DEMO_CLOCK set before the plug-in's first frame).
 JobResult runJob(const RenderOptions& options, std::ostream& log);
 
+// Ctrl-C or a termination request ends a run after the frame in hand, removing an unfinished video file.
+void stopOnInterrupt();
+
 }  // namespace fxrender

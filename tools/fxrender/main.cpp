@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
 #else
     setenv("FX_DEMO_CLOCK", "1", 1);
 #endif
+    fxrender::stopOnInterrupt();
     return static_cast<int>(fxrender::runJob(options, std::cerr));
 }

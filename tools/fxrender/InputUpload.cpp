@@ -1,0 +1,73 @@
+#include "tools/fxrender/InputUpload.h"
+
+#include <GL/glew.h>
+
+namespace fxrender {
+
+namespace {
+
+// Puts back the texture binding of the active unit and the unpack state.
+struct UnpackGuard {
+    GLint texture = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, buffer = 0;
+    UnpackGuard() {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+        glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+        glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    }
+    ~UnpackGuard() {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(buffer));
+    }
+};
+
+}  // namespace
+
+bool InputUpload::upload(const host::Picture& picture) {
+    if (picture.width == 0 || picture.height == 0 ||
+        picture.rgba.size() < static_cast<size_t>(picture.width) * picture.height * 4) {
+        return false;
+    }
+    UnpackGuard guard;
+    const GLsizei w = static_cast<GLsizei>(picture.width), h = static_cast<GLsizei>(picture.height);
+    if (texture_ == 0 || record_.Width != picture.width || record_.Height != picture.height) {
+        release();
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+        texture_ = tex;
+        record_ = kit::TextureStruct{picture.width, picture.height, picture.width, picture.height, tex};
+    } else {
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    }
+    return true;
+}
+
+void InputUpload::release() {
+    if (texture_) {
+        const GLuint t = texture_;
+        glDeleteTextures(1, &t);
+    }
+    texture_ = 0;
+    record_ = kit::TextureStruct{0, 0, 0, 0, 0};
+}
+
+}  // namespace fxrender
