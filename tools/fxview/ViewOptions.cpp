@@ -36,6 +36,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, ViewOptions* o, 
                       },
                       "WIDTHxHEIGHT, at least 320x240"}},
         {"--fps", {[&](const std::string& v) { return parseReal(v, 0.01, 1000.0, &o->fps); }, "0.01 to 1000"}},
+        {"--start", {[&](const std::string& v) { return parseReal(v, 0.0, 1e6, &o->start); }, "seconds, 0 or more"}},
         {"--bpm", {[&](const std::string& v) { return parseReal(v, 1.0, 1000.0, &o->bpm); }, "1 to 1000"}},
         {"--param", {[&](const std::string& v) {
                          o->params.push_back(v);
@@ -98,6 +99,7 @@ panel of the plug-in's own parameters.
   --size WxH           output size (default: the source's; 640x360 for the demo)
   --param NAME=VALUE   a parameter before the first frame, as fxrender takes it (repeatable)
   --fps F              one step is 1 / F seconds; a folder shows F files a second (default: 24)
+  --start SECONDS      host time of the first frame; steps go on from there (default: 0)
   --bpm B              tempo sent with every frame (default: 120; also the panel's BPM field and tap)
   --paused             start paused
   --save-dir DIR       folder for "save PNG" (default: the current folder)

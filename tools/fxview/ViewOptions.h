@@ -14,6 +14,7 @@ struct ViewOptions {
     uint32_t width = 0;           // output size; 0: the source's own
     uint32_t height = 0;
     double fps = 24.0;            // one step is 1 / fps seconds; folders show fps files a second
+    double start = 0.0;           // host time of frame 0
     double bpm = 120.0;
     std::vector<std::string> params;  // "Name=Value", applied before the first frame
     std::string scriptPath;       // run these commands, then quit

@@ -39,6 +39,7 @@ void reportGlfwError(int code, const char* description) {
 Viewer::Viewer(const ViewOptions& options, std::ostream& log)
     : o_(options), log_(log), check_(options.checkGlState || fxrender::kCheckStateByDefault, log, "fxview") {
     playing_ = !options.paused;
+    time_ = options.start;
     bpm_ = static_cast<float>(options.bpm);
 }
 
@@ -84,11 +85,12 @@ ExitCode Viewer::run() {
 
     lastLoop_ = glfwGetTime();
     while (!quit_ && !glfwWindowShouldClose(window_)) {
-        glfwPollEvents();
+        // Idle while nothing moves: wake for input, or a few times a second for the panel.
+        if (!playing_ && !dirty_ && script_.empty()) glfwWaitEventsTimeout(0.25);
+        else glfwPollEvents();
         const double now = glfwGetTime();
         const double dt = now - lastLoop_;
         lastLoop_ = now;
-        if (dt > 0.0) fps_ = fps_ == 0.0 ? 1.0 / dt : fps_ * 0.9 + 0.1 / dt;
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
@@ -122,10 +124,15 @@ ExitCode Viewer::run() {
 
         if (playing_) {
             time_ += dt * speed_;
-            frameIndex_ = static_cast<uint64_t>(std::floor(time_ * o_.fps + 1e-9));
+            frameIndex_ = static_cast<uint64_t>(std::floor(std::max(0.0, time_ - o_.start) * o_.fps + 1e-9));
             dirty_ = true;
         }
         if (dirty_) {
+            if (playing_ && lastRender_ > 0.0 && now > lastRender_) {
+                const double rate = 1.0 / (now - lastRender_);
+                fps_ = fps_ == 0.0 ? rate : fps_ * 0.9 + rate * 0.1;
+            }
+            lastRender_ = now;
             if (!renderPluginFrame(&error)) {
                 fail(error.find("code 17") != std::string::npos ? ExitCode::Failed : ExitCode::BadInput, error);
                 break;
@@ -281,7 +288,7 @@ void Viewer::step(uint32_t frames) {
     std::string error;
     for (uint32_t i = 0; i < frames && !quit_; ++i) {
         ++frameIndex_;
-        time_ = static_cast<double>(frameIndex_) / o_.fps;
+        time_ = o_.start + static_cast<double>(frameIndex_) / o_.fps;  // as fxrender times frame n
         // Every frame goes through the plug-in, as in a render; the last one is drawn by the loop.
         if (i + 1 < frames && !renderPluginFrame(&error)) fail(ExitCode::Failed, error);
     }
@@ -459,8 +466,10 @@ void Viewer::drawStatus(int imageWidth, int windowHeight) {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     char plugin[32] = "-";
     if (pluginMs_ >= 0.0) std::snprintf(plugin, sizeof plugin, "%.2f ms", pluginMs_);
-    ImGui::Text("%s  %ux%u  %.1f fps  plug-in %s (GPU)  %.1f BPM  %s", playing_ ? "playing" : "paused", width_, height_,
-                fps_, plugin, bpm_, message_.c_str());
+    char fps[32] = "-";
+    if (playing_ && fps_ > 0.0) std::snprintf(fps, sizeof fps, "%.1f", fps_);
+    ImGui::Text("%s  %ux%u  %s fps  plug-in %s (GPU)  %.1f BPM  %s", playing_ ? "playing" : "paused", width_, height_,
+                fps, plugin, bpm_, message_.c_str());
     ImGui::End();
 }
 

@@ -91,7 +91,8 @@ private:
     std::string message_;              // last saved file or problem, shown in the status line
 
     double lastLoop_ = 0.0;
-    double fps_ = 0.0;
+    double fps_ = 0.0;                 // frames through the plug-in per second while playing
+    double lastRender_ = 0.0;
     double pluginMs_ = -1.0;
 
     std::vector<Command> script_;
