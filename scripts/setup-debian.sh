@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config git
   libglew-dev libglfw3-dev libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libimgui-dev
 )
 
 missing=()
