@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <GL/glew.h>
+
 #include "host/GLContext.h"
 #include "host/PluginHost.h"
 #include "host/Texture.h"
@@ -169,7 +171,7 @@ private:
                 return false;
             }
         }
-        sheet->add(index, *out);
+        if (!sheetPath_.empty()) sheet->add(index, *out);
 #if ZI_WITH_VIDEO
         if (writer_) {
             StageTimer timer(stats(), RenderStats::Queue);
@@ -283,6 +285,8 @@ private:
                     answer = instance.processFrame(input.record(), target.fbo());
                     check_.after("a frame (code 17)");
                     timer.end();
+                    // With --stats the frame is finished here, so its GPU work is not counted as read-back.
+                    if (o_.stats) glFinish();
                 }
                 if (answer != kit::kFFSuccess) {
                     progress.finish();

@@ -21,7 +21,7 @@ void RenderStats::print(std::ostream& out, uint32_t width, uint32_t height) cons
     out << line;
     row("decode / make the source frame", seconds[Decode] * 1e3 / n, "");
     row("upload", seconds[Upload] * 1e3 / n, "");
-    row("plug-in, code 17 (CPU side of call)", seconds[PluginCall] * 1e3 / n, "");
+    row("plug-in, code 17 call until done", seconds[PluginCall] * 1e3 / n, "");
     row("plug-in, GPU timer", plugin, pluginGpuFrames ? "" : "  (no timer: CPU side)");
     row("read-back (pixel-pack buffers)", readback, "");
     row("PNG files", seconds[PngWrite] * 1e3 / n, "");
