@@ -260,6 +260,7 @@ void Viewer::sendParam(uint32_t index, float value) {
 }
 
 bool Viewer::renderPluginFrame(std::string* error) {
+    if (!instance_.valid()) return true;  // no instance at this size (said in the status line): nothing to draw
     if (!source_->frame(static_cast<uint32_t>(frameIndex_ & 0xffffffffu), time_, &in_, error)) return false;
     if (!input_.upload(in_)) {
         *error = "cannot upload the input frame";
@@ -298,6 +299,7 @@ void Viewer::step(uint32_t frames) {
 void Viewer::setSize(uint32_t width, uint32_t height) {
     std::string error;
     if (!openSource(sourceSpec_, width, height, &error) || !makeInstance(&error)) {
+        instance_.deinstantiate();
         message_ = error;
         log_ << "fxview: " << error << "\n";
     }
