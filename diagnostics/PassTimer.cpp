@@ -1,0 +1,63 @@
+#include "diagnostics/PassTimer.h"
+
+#include "platform/Platform.h"
+
+namespace diagnostics {
+
+namespace detail {
+PassTimer processPassTimer(platform::envPresent("FX_PASS_TIMES"));
+}  // namespace detail
+
+bool PassTimer::mayTimeThisFrame() const {
+    if (made_ && platform::currentGLContextKey() != context_) return false;
+    // A host timing our whole call holds the one GL_TIME_ELAPSED slot; beginning ours would fail and
+    // leave it an error.
+    GLint active = 0;
+    glGetQueryiv(GL_TIME_ELAPSED, GL_CURRENT_QUERY, &active);
+    return active == 0;
+}
+
+void PassTimer::openTimed(int k) {
+    if (k < 0 || k >= kSegmentCount) return;
+    if (!inFrame_) {
+        inFrame_ = true;
+        frameTimed_ = mayTimeThisFrame();
+    }
+    if (!frameTimed_) return;
+    if (!made_) {
+        glGenQueries(kSegmentCount, names_);
+        made_ = true;
+        context_ = platform::currentGLContextKey();
+    }
+    if (open_ >= 0) glEndQuery(GL_TIME_ELAPSED);
+    glBeginQuery(GL_TIME_ELAPSED, names_[k]);
+    measured_[k] = true;
+    open_ = k;
+}
+
+void PassTimer::reportTimed() {
+    const bool timed = inFrame_ && frameTimed_;
+    inFrame_ = false;
+    frameTimed_ = false;
+    if (!timed) return;
+    if (open_ >= 0) {
+        glEndQuery(GL_TIME_ELAPSED);
+        open_ = -1;
+    }
+    for (int k = 0; k < kSegmentCount; ++k) {
+        if (!measured_[k]) continue;
+        GLuint64 ns = 0;
+        glGetQueryObjectui64v(names_[k], GL_QUERY_RESULT, &ns);  // waits for the GPU
+        sums_[k] += static_cast<double>(ns) / 1e6;
+        measured_[k] = false;
+    }
+    if (++frames_ % kReportFrames != 0) return;
+    const double n = kReportFrames;
+    std::fprintf(out_, "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f debris %.3f\n",
+                 sums_[0] / n, sums_[1] / n, sums_[2] / n, sums_[3] / n, sums_[4] / n, sums_[5] / n, sums_[6] / n,
+                 sums_[7] / n);
+    std::fflush(out_);
+    for (double& s : sums_) s = 0.0;
+}
+
+}  // namespace diagnostics
