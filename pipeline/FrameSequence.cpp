@@ -49,8 +49,9 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     }
     // 3. Mask mode and luma key.
     readMaskSettings(f);
-    // 4. The host's viewport, render scale and size. (The performance-log switch check joins here.)
+    // 4. The host's viewport, render scale and size; the performance log's frame starts.
     sizeFrame(f);
+    perfLog_.frameStart();
 
     // 5. Input stabilisation and the reveal field. The host's blending, scissor, depth, culling and colour
     // mask stay out of every pass into the plug-in's own targets.
@@ -88,8 +89,12 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     segment(Segment::Blit);
     if (f.scaledTarget) runOutputCopy(f);
 
-    // 15. Debris (to come). 16. Pass-times report and performance log (to come).
+    // 15. Debris (to come).
     segment(Segment::Debris);
+
+    // 16. Pass-times report, then the performance log's frame ends.
+    reportPassTimes();
+    perfLog_.frameEnd(f.viewport[2], f.viewport[3], f.renderScale);
     return true;
 }
 
@@ -106,6 +111,7 @@ void FrameSequence::clean() {
     releaseShared(scaledSlot_);
     releaseShared(debrisSlot_);
     frameState_.reset();
+    perfLog_.release();
 }
 
 bool FrameSequence::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f) {

@@ -3,6 +3,7 @@
 // GL objects are made in the hooks only, never by construction or destruction.
 #pragma once
 
+#include "diagnostics/PerfLog.h"
 #include "kit/FFGLTypes.h"
 #include "pipeline/BodyPhysics.h"
 #include "pipeline/EffectPort.h"
@@ -76,6 +77,7 @@ private:
     OutputCopy outputCopy_;
     PoolSlot scaledSlot_;
     PoolSlot debrisSlot_;
+    diagnostics::PerfLog perfLog_;
 };
 
 }  // namespace pipeline
