@@ -3,7 +3,9 @@
 # 4.x core context). The platform layer's checks run as a Windows program; our smoke host, cross-built for
 # Windows, drives build-windows/ZizEdovov.dll, and the same host built for Linux drives build/ZizEdovov.so
 # with the same input, parameters and host times; the two last frames must match within a small
-# tolerance. Exits non-zero on any failure.
+# tolerance. Then the performance log: a perf_on marker in %USERPROFILE%\Documents\ZevER\ of a profile
+# folder with non-ASCII characters in its name must give perf.log lines from the DLL. Exits non-zero on
+# any failure.
 #
 #   scripts/test-windows.sh
 #   ZI_LINUX_BUILD_DIR=build-other scripts/test-windows.sh   # Linux reference from another build folder
@@ -112,6 +114,10 @@ main() {
 
     log "comparing the last frames"
     "$LINUX_BUILD/zi_smoke" compare "$OUT/windows.pam" "$OUT/linux.pam" || fail "Windows and Linux pictures differ"
+
+    log "Windows: wine zi_smoke.exe perf ZizEdovov.dll (about six seconds of frames)"
+    (cd "$WIN_BUILD" && timeout "$RUN_TIMEOUT" wine ./zi_smoke.exe perf ZizEdovov.dll smoke/perf) | tr -d '\r' ||
+        fail "the Windows performance log wrote no line"
     log "passed"
 }
 

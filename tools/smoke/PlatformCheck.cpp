@@ -1,10 +1,14 @@
 // zi_platform_check: checks the platform layer on the system it runs on (Windows under wine, or Linux):
-// GL context keys, the wall clock and environment presence. Exits non-zero when a check fails.
+// GL context keys, the clocks, environment presence and values, product folders and paths with non-ASCII
+// characters. Exits non-zero when a check fails.
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "host/GLContext.h"
 #include "platform/Platform.h"
@@ -87,12 +91,80 @@ void checkEnv() {
     check(!platform::envPresent(nullptr) && !platform::envPresent(""), "envPresent of no name is false");
 }
 
+void checkMonotonicClock() {
+    double previous = platform::monotonicSeconds();
+    const double start = previous;
+    bool backwards = false;
+    const int64_t wallStart = platform::realtimeNanoseconds();
+    while (platform::realtimeNanoseconds() - wallStart < 20'000'000) {
+        const double now = platform::monotonicSeconds();
+        backwards = backwards || now < previous;
+        previous = now;
+    }
+    check(!backwards, "monotonic clock never goes back");
+    check(previous - start > 0.015 && previous - start < 1.0, "monotonic clock follows 20 ms of wall clock",
+          std::to_string(previous - start) + " s");
+    char text[32];
+    platform::localTimeText(text, sizeof text);
+    check(std::strlen(text) == 19 && text[4] == '-' && text[10] == ' ' && text[13] == ':', "local time text",
+          text);
+}
+
+// Product folders from the environment, in order; an empty variable names no folder.
+void checkProductFolders() {
+#if defined(_WIN32)
+    setEnv("OneDrive", "C:\\Cloud");
+    setEnv("USERPROFILE", "C:\\Users\\vj");
+    setEnv("PUBLIC", "");
+    std::vector<std::string> list = platform::productFolderCandidates("ZevER");
+    const std::vector<std::string> tail = {"C:\\Cloud\\Documents\\ZevER\\", "C:\\Users\\vj\\Documents\\ZevER\\"};
+    const bool shellFirst = list.size() == 3 && list[0].size() > 7 && list[0].compare(list[0].size() - 7, 7, "\\ZevER\\") == 0;
+    check(shellFirst && std::vector<std::string>(list.begin() + 1, list.end()) == tail,
+          "candidates: the shell's documents folder, then OneDrive and USERPROFILE + \\Documents\\ZevER\\",
+          std::to_string(list.size()) + " entries" + (list.empty() ? "" : ", first " + list[0]));
+    check(platform::widePath("") == L"", "wide path of nothing is empty");
+    check(platform::widePath("C:\\Pr\xC3\xBC\xD0\x96\xE6\x97\xA5") == L"C:\\Pr\u00FC\u0416\u65E5", "UTF-8 path to UTF-16");
+    // Not UTF-8: the ANSI code page gives one unit per byte.
+    check(platform::widePath("C:\\caf\xE9").size() == 7, "a non-UTF-8 path is read in the ANSI code page");
+#else
+    setEnv("XDG_CONFIG_HOME", nullptr);
+    setEnv("HOME", "/home/vj");
+    const std::vector<std::string> list = platform::productFolderCandidates("ZevER");
+    check(list == std::vector<std::string>{"/home/vj/Documents/ZevER/"}, "candidates: $HOME/Documents/ZevER/",
+          list.empty() ? "none" : list[0]);
+#endif
+}
+
+// A file in a folder with non-ASCII characters: found and appended to through its UTF-8 path.
+void checkFiles() {
+    namespace fs = std::filesystem;
+    const std::string folder = (fs::temp_directory_path() / "zi-platform-check").u8string() + "/Pr\xC3\xBC\xD0\x96\xE6\x97\xA5";
+    std::error_code ec;
+    fs::remove_all(fs::u8path(folder), ec);
+    const std::string file = folder + "/perf.log";
+    check(platform::openForAppend(file) == nullptr && !fs::exists(fs::u8path(folder)),
+          "appending into a missing folder fails and creates nothing");
+    fs::create_directories(fs::u8path(folder), ec);
+    for (int i = 0; i < 2; ++i) {
+        if (std::FILE* f = platform::openForAppend(file)) {
+            std::fputs("line\n", f);
+            std::fclose(f);
+        }
+    }
+    check(platform::fileExists(file) && fs::file_size(fs::u8path(file), ec) == 10,
+          "a non-ASCII path is found and appended to, bytes as they are");
+    fs::remove_all(fs::u8path(folder).parent_path(), ec);
+}
+
 }  // namespace
 
 int main() {
     checkContextKeys();
     checkClock();
     checkEnv();
+    checkMonotonicClock();
+    checkProductFolders();
+    checkFiles();
     platform::debuggerOutput(nullptr);
     platform::debuggerOutput("zi_platform_check: debugger output\n");
     std::cout << (gFailures == 0 ? "platform: all checks passed\n"

@@ -2,6 +2,7 @@
 //
 //   zi_smoke run <plug-in binary> <out.pam> [--size WxH] [--frames N]
 //   zi_smoke compare <a.pam> <b.pam> [--large-step N] [--max-mean X] [--max-large-share X]
+//   zi_smoke perf <plug-in binary> <work folder>     # the performance log, switched on by a marker
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "tools/smoke/PamFile.h"
+#include "tools/smoke/PerfLogRun.h"
 #include "tools/smoke/PictureDiff.h"
 #include "tools/smoke/SmokeRun.h"
 
@@ -16,7 +18,8 @@ namespace {
 
 int usage() {
     std::cerr << "usage: zi_smoke run <plug-in binary> <out.pam> [--size WxH] [--frames N]\n"
-                 "       zi_smoke compare <a.pam> <b.pam> [--large-step N] [--max-mean X] [--max-large-share X]\n";
+                 "       zi_smoke compare <a.pam> <b.pam> [--large-step N] [--max-mean X] [--max-large-share X]\n"
+                 "       zi_smoke perf <plug-in binary> <work folder>\n";
     return 2;
 }
 
@@ -97,5 +100,9 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     if (!std::strcmp(argv[1], "run")) return run(argc, argv);
     if (!std::strcmp(argv[1], "compare")) return compare(argc, argv);
+    if (!std::strcmp(argv[1], "perf") && argc == 4) {
+        useHostClock();
+        return smoke::runPerfLog(argv[2], argv[3], std::cout) ? 0 : 1;
+    }
     return usage();
 }
