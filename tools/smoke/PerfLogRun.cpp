@@ -42,7 +42,7 @@ void pointHomeAt(const fs::path& profile) {
 }  // namespace
 
 bool runPerfLog(const std::string& pluginPath, const std::string& base, std::ostream& log) {
-    const fs::path profile = fs::u8path(base) / fs::u8path(kProfileName);
+    const fs::path profile = fs::absolute(fs::u8path(base)) / fs::u8path(kProfileName);
     const fs::path product = profile / "Documents" / "ZevER";
     std::error_code ec;
     fs::remove_all(fs::u8path(base), ec);
