@@ -38,9 +38,12 @@ TEST(FrameTimestamps, SamplesArriveAndReleaseDeletesTheQueries) {
         }
         glFinish();
         ring.start(stats);  // everything is available now: all collected
+        EXPECT_EQ(ring.pendingCount(), 0) << "every finished frame is read";
         ring.end();
         EXPECT_TRUE(ring.made());
-        EXPECT_GE(stats.gpuSamples, 12 * (round + 1)) << "every finished frame is read";
+        // While the GPU lags four frames behind, frames go untimed rather than wait.
+        EXPECT_GE(stats.gpuSamples, diagnostics::kRingSlots * (round + 1));
+        EXPECT_LE(stats.gpuSamples, 12 * (round + 1));
         EXPECT_GT(stats.gpuTotal, 0.0);
         EXPECT_GE(stats.gpuMax, stats.gpuTotal / stats.gpuSamples);
         EXPECT_NE(host::GLCensus::take(), before) << "the ring's queries exist";
