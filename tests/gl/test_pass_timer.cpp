@@ -2,7 +2,9 @@
 // is off, and no query name used on a context that did not make it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,38 +27,42 @@ std::vector<std::string> linesOf(std::FILE* f) {
     return lines;
 }
 
-// One frame: all eight segments, GPU work in "main" only, then the report.
-void timedFrame(diagnostics::PassTimer& timer, const pipeline::RenderTarget& target) {
+// One frame: all eight segments, GPU work in "main" only (framebuffer blits, which the software
+// renderer cannot skip or merge), then the report.
+void timedFrame(diagnostics::PassTimer& timer, const pipeline::RenderTarget& from, const pipeline::RenderTarget& to) {
     for (int k = 0; k < diagnostics::kSegmentCount; ++k) {
         timer.open(k);
-        if (k == 5) {
-            GLint prev = 0;
-            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer());
-            for (int i = 0; i < 20; ++i) {
-                const GLfloat colour[4] = {0.1f * static_cast<float>(i % 10), 0.5f, 0.2f, 1.0f};
-                glClearBufferfv(GL_COLOR, 0, colour);
-            }
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prev));
-        }
+        if (k != 5) continue;
+        GLint prevDraw = 0, prevRead = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
+        for (int i = 0; i < 4; ++i)
+            glBlitFramebuffer(0, 0, from.width(), from.height(), i, 0, to.width() - i, to.height(), GL_COLOR_BUFFER_BIT,
+                              GL_LINEAR);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead));
     }
     timer.report();
 }
 
 TEST(PassTimer, LineEveryThirtyFrames) {
     REQUIRE_PIPELINE_GL();
-    pipeline::RenderTarget target;
-    ASSERT_TRUE(target.create(512, 512, GL_RGBA8));
+    pipeline::RenderTarget from, to;
+    ASSERT_TRUE(from.create(512, 512, GL_RGBA16F) && to.create(512, 512, GL_RGBA16F));
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     diagnostics::PassTimer timer(true, out);
     for (int frame = 1; frame <= 60; ++frame) {
-        timedFrame(timer, target);
+        timedFrame(timer, from, to);
         const size_t expected = frame < 30 ? 0 : frame < 60 ? 1 : 2;
         ASSERT_EQ(linesOf(out).size(), expected) << "after frame " << frame;
     }
     EXPECT_TRUE(timer.queriesMade());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    if (const char* show = std::getenv("ZI_SHOW_PASS_TIMES"); show)
+        for (const std::string& line : linesOf(out)) std::printf("%s", line.c_str());
     for (const std::string& line : linesOf(out)) {
         double v[8];
         char tail[2];
@@ -70,28 +76,30 @@ TEST(PassTimer, LineEveryThirtyFrames) {
         for (size_t pos = line.find('.'); pos != std::string::npos; pos = line.find('.', pos + 1))
             EXPECT_TRUE(line.size() > pos + 4 && std::isdigit(line[pos + 3]) && !std::isdigit(line[pos + 4])) << line;
         for (int k = 0; k < 8; ++k) EXPECT_GE(v[k], 0.0);
-        EXPECT_GT(v[5], 0.0) << "the segment with the work";
+        EXPECT_GT(v[5], 0.0) << "the segment with the work: " << line;
         for (int k : {0, 1, 2, 3, 4, 6, 7}) EXPECT_LT(v[k], v[5]) << "empty segment " << k << ": " << line;
     }
     std::fclose(out);
-    target.release();
+    from.release();
+    to.release();
 }
 
 TEST(PassTimer, OffMakesNoQueryAndPrintsNothing) {
     REQUIRE_PIPELINE_GL();
-    pipeline::RenderTarget target;
-    ASSERT_TRUE(target.create(64, 64, GL_RGBA8));
+    pipeline::RenderTarget from, to;
+    ASSERT_TRUE(from.create(64, 64, GL_RGBA8) && to.create(64, 64, GL_RGBA8));
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     const host::GLCensus before = host::GLCensus::take();
     diagnostics::PassTimer timer(false, out);
-    for (int frame = 0; frame < 60; ++frame) timedFrame(timer, target);
+    for (int frame = 0; frame < 60; ++frame) timedFrame(timer, from, to);
     EXPECT_EQ(host::GLCensus::take(), before);
     EXPECT_FALSE(timer.queriesMade());
     EXPECT_EQ(timer.frameCount(), 0);
     EXPECT_TRUE(linesOf(out).empty());
     std::fclose(out);
-    target.release();
+    from.release();
+    to.release();
 }
 
 // The queries live on the context of the first timed frame; frames on a context that does not share
