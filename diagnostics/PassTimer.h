@@ -34,7 +34,7 @@ public:
     }
 
     bool queriesMade() const { return made_; }
-    int frameCount() const { return frames_; }
+    int64_t frameCount() const { return frames_; }
 
 private:
     void openTimed(int k);
@@ -51,7 +51,7 @@ private:
     bool measured_[kSegmentCount] = {};
     double sums_[kSegmentCount] = {};  // ms since the last line
     int open_ = -1;
-    int frames_ = 0;
+    int64_t frames_ = 0;  // frames counted since load
     bool inFrame_ = false;     // a segment has been opened since the last report
     bool frameTimed_ = false;  // and this frame is measured
 };
