@@ -25,7 +25,7 @@ TEST_F(PerfLogChild, CleanUpDeletesTheQueries) {
     EXPECT_EQ(host::GLCensus::take().queries, before.queries) << "code 19 deleted them";
 }
 
-TEST(PerfLog, CleanUpDeletesTheQueries) {
+TEST(PerfLogPlugin, CleanUpDeletesTheQueries) {
     std::string home = (std::filesystem::temp_directory_path() / "zi-perf-home-XXXXXX").string();
     ASSERT_NE(mkdtemp(home.data()), nullptr);
     std::filesystem::create_directories(home + "/Documents/ZevER");
