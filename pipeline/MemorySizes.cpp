@@ -11,6 +11,8 @@ constexpr int kPreMinLines = 720;
 constexpr float kMinCaptureInterval = 0.02f;
 
 int atLeast8(double v) { return std::max(kMinMemorySide, roundHalfAway(v)); }
+
+bool hasFixedSize(const PreSettings& s) { return s.fixedWidth > 0 && s.fixedHeight > 0; }
 }  // namespace
 
 Size capPixels(Size size, double budget) {
@@ -29,7 +31,7 @@ Size memorySize(int viewportWidth, int viewportHeight, float scale) {
 }
 
 Size preSize(Size render, const PreSettings& settings) {
-    if (settings.fixed.width > 0) return settings.fixed;
+    if (hasFixedSize(settings)) return {settings.fixedWidth, settings.fixedHeight};
     // The render height before its 16-texel minimum is above 720 exactly when the height after it is.
     const float rw = static_cast<float>(render.width);
     const float rh = static_cast<float>(render.height);
@@ -43,7 +45,7 @@ Size preSize(Size render, const PreSettings& settings) {
     return capPixels(scaled, std::max(kMinPreBudget, settings.pixelBudget));
 }
 
-GLenum preFormat(const PreSettings& settings) { return settings.fixed.width > 0 ? GL_RGBA32F : GL_RGBA16F; }
+GLenum preFormat(const PreSettings& settings) { return hasFixedSize(settings) ? GL_RGBA32F : GL_RGBA16F; }
 
 float captureInterval(bool hasDelay, float delay, float defaultInterval) {
     if (!hasDelay) return defaultInterval;

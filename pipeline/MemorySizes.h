@@ -3,14 +3,14 @@
 #pragma once
 
 #include "kit/GL.h"
+#include "pipeline/FrameFeatures.h"
 #include "pipeline/FrameSizes.h"
 
 namespace pipeline {
 
 // Pixels the echo slots and the state pair may hold at most: 1920 x 1080.
 constexpr double kMemoryPixelCap = 2073600.0;
-// The pre target's default pixel budget, and the least budget that counts.
-constexpr double kDefaultPreBudget = 1036800.0;
+// The least pre pixel budget that counts.
 constexpr double kMinPreBudget = 4096.0;
 
 // Above `budget` pixels both sides shrink by the same factor (truncated), each kept at 8 or more.
@@ -20,15 +20,9 @@ Size capPixels(Size size, double budget);
 // least 8, then capped at kMemoryPixelCap.
 Size memorySize(int viewportWidth, int viewportHeight, float scale);
 
-struct PreSettings {
-    float scale = 0.5f;
-    double pixelBudget = kDefaultPreBudget;
-    Size fixed;  // width above 0: this size, whatever the output, in RGBA32F
-};
-
 // The pre target's size for an effect pass at `render` (after its 16-texel minimum): never below 720
 // lines for taller outputs, full size for outputs of 720 lines or less, within the budget; a fixed
-// size replaces all of that.
+// size (both sides above 0) replaces all of that.
 Size preSize(Size render, const PreSettings& settings);
 // RGBA32F with a fixed size (exact per-texel data), RGBA16F otherwise.
 GLenum preFormat(const PreSettings& settings);

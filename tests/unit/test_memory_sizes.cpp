@@ -54,7 +54,10 @@ TEST(MemorySizes, PreSizeNeverBelow720LinesAndFullSizeForSmallOutputs) {
         GLenum format;
     };
     PreSettings fixed;
-    fixed.fixed = {256, 256};
+    fixed.fixedWidth = 256;
+    fixed.fixedHeight = 256;
+    PreSettings halfFixed;  // a width alone is no fixed size
+    halfFixed.fixedWidth = 256;
     PreSettings quarter;
     quarter.scale = 0.25f;
     PreSettings tinyBudget;
@@ -72,6 +75,7 @@ TEST(MemorySizes, PreSizeNeverBelow720LinesAndFullSizeForSmallOutputs) {
         {"2160 lines: the budget", {3840, 2160}, {}, {1357, 763}, GL_RGBA16F},
         {"fixed 256 x 256", {1920, 1080}, fixed, {256, 256}, GL_RGBA32F},
         {"fixed, whatever the output", {16, 16}, fixed, {256, 256}, GL_RGBA32F},
+        {"fixed width without a height", {1280, 720}, halfFixed, {1280, 720}, GL_RGBA16F},
         {"small output: full size", {320, 180}, quarter, {320, 180}, GL_RGBA16F},
         {"render minimum 16", {16, 16}, {}, {16, 16}, GL_RGBA16F},
         {"tall output: half of 1920 lines is already above 720", {1080, 1920}, {}, {540, 960}, GL_RGBA16F},
