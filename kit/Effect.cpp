@@ -36,10 +36,33 @@ bool Effect::compileWithPrelude(ShaderProgram& program, const std::string& fragm
     return program.compile(kEffectVertexShader, effectFragmentPrelude(params()) + fragmentSource);
 }
 
+void KitUniforms::resolve(const ShaderProgram& program, const std::vector<Param>& parameters) {
+    resolution = program.location("resolution");
+    time = program.location("time");
+    deltaTime = program.location("deltaTime");
+    frame = program.location("frame");
+    bpm = program.location("bpm");
+    phase = program.location("phase");
+    params.clear();
+    for (const Param& p : parameters) params.push_back(program.location(p.name().c_str()));
+}
+
+void KitUniforms::set(const Plugin& plugin) const {
+    const ViewportStruct& vp = plugin.viewport();
+    glUniform2f(resolution, static_cast<float>(vp.width), static_cast<float>(vp.height));
+    glUniform1f(time, plugin.clock().time());
+    glUniform1f(deltaTime, plugin.clock().deltaTime());
+    glUniform1i(frame, plugin.clock().frame());
+    glUniform1f(bpm, plugin.bpm());
+    glUniform1f(phase, plugin.barPhase());
+    const std::vector<Param>& ps = plugin.params();
+    for (size_t i = 0; i < ps.size() && i < params.size(); ++i) glUniform1f(params[i], ps[i].value());
+}
+
 bool Effect::initGL(const ViewportStruct& viewport) {
     setViewport(viewport);
     if (!compileWithPrelude(shader_, fragmentSource_)) return false;
-    cacheUniformLocations();
+    loc_.resolve(shader_, params());
     if (!quad_.create()) return false;
     return init();
 }
@@ -50,30 +73,11 @@ void Effect::deInitGL() {
     clean();
 }
 
-void Effect::cacheUniformLocations() {
-    loc_.resolution = shader_.location("resolution");
-    loc_.time = shader_.location("time");
-    loc_.deltaTime = shader_.location("deltaTime");
-    loc_.frame = shader_.location("frame");
-    loc_.bpm = shader_.location("bpm");
-    loc_.phase = shader_.location("phase");
-    paramLocations_.clear();
-    for (const Param& p : params()) paramLocations_.push_back(shader_.location(p.name().c_str()));
-}
-
 bool Effect::processOpenGL(const ProcessOpenGLStruct& frame) {
     updateClock();
     if (!shader_.ready() || !quad_.ready()) return false;
     ScopedProgram program(shader_.id());
-    const ViewportStruct& vp = viewport();
-    glUniform2f(loc_.resolution, static_cast<float>(vp.width), static_cast<float>(vp.height));
-    glUniform1f(loc_.time, clock().time());
-    glUniform1f(loc_.deltaTime, clock().deltaTime());
-    glUniform1i(loc_.frame, clock().frame());
-    glUniform1f(loc_.bpm, bpm());
-    glUniform1f(loc_.phase, barPhase());
-    const std::vector<Param>& ps = params();
-    for (size_t i = 0; i < ps.size() && i < paramLocations_.size(); ++i) glUniform1f(paramLocations_[i], ps[i].value());
+    loc_.set(*this);
     return render(frame);
 }
 

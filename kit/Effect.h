@@ -15,6 +15,17 @@ extern const char* const kEffectVertexShader;
 // Prelude plus one `uniform float` per parameter, in parameter order.
 std::string effectFragmentPrelude(const std::vector<Param>& params);
 
+// Where a program compiled behind the prelude takes the kit's per-frame uniforms; looked up once after
+// linking. The effect program has one; its pre and state variants get theirs set again the same way.
+struct KitUniforms {
+    GLint resolution = -1, time = -1, deltaTime = -1, frame = -1, bpm = -1, phase = -1;
+    std::vector<GLint> params;  // one per parameter, in parameter order
+
+    void resolve(const ShaderProgram& program, const std::vector<Param>& parameters);
+    // The plug-in's current values, on the program in use: resolution is the host viewport's size.
+    void set(const Plugin& plugin) const;
+};
+
 class Effect : public Plugin {
 public:
     bool initGL(const ViewportStruct& viewport) override;
@@ -32,13 +43,8 @@ protected:
     ScreenQuad quad_;
 
 private:
-    void cacheUniformLocations();
-
     std::string fragmentSource_;
-    struct KitUniforms {
-        GLint resolution = -1, time = -1, deltaTime = -1, frame = -1, bpm = -1, phase = -1;
-    } loc_;
-    std::vector<GLint> paramLocations_;
+    KitUniforms loc_;
 };
 
 }  // namespace kit

@@ -28,10 +28,11 @@ void bindUnit(GLuint unitIndex, GLuint texture) {
 bool FrameSequence::init() {
     params_.resolve(effect_.plugin());
     effectUniforms_.resolve(effect_.effectProgram());
-    // Internal programs in their fixed order. Still to join, in place: state, pre and echo capture after
-    // motion. The reveal program is compiled on the first frame that wants it.
+    // Internal programs in their fixed order (state, pre and echo capture after motion). The reveal program
+    // is compiled on the first frame that wants it.
     return maskField_.compileDownsample() && maskField_.compileBlur() &&
-           (!features_.motionField || motionPass_.compile()) && physics_.compile() && stabilisation_.compile() &&
+           (!features_.motionField || motionPass_.compile()) && memory_.compile() && physics_.compile() &&
+           stabilisation_.compile() &&
            maskField_.compileSmoothing() && (!features_.genericInertia || inertiaFilter_.compile());
 }
 
@@ -75,10 +76,14 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     restoreHostViewport(f);
     effect_.afterFields();
 
-    // 9-11. Effect memory: echo capture, pre pass, state passes (to come).
+    // 9-11. Effect memory: echo capture, pre pass, state passes, for the services the effect switched on.
+    const MemoryInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
     segment(Segment::Hist);
+    memory_.runHistory(memoryInputs, f);
     segment(Segment::Pre);
+    memory_.runPre(memoryInputs, f);
     segment(Segment::State);
+    memory_.runState(memoryInputs, f);
 
     // 12-13. The effect pass, at the render size when below full scale (debris target choice to come).
     segment(Segment::Main);
@@ -110,6 +115,7 @@ void FrameSequence::clean() {
     fieldGrid_.resetSelectors();
     releaseShared(scaledSlot_);
     releaseShared(debrisSlot_);
+    memory_.release();
     frameState_.reset();
     perfLog_.release();
 }
@@ -290,6 +296,7 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
     if (reveal) bindUnit(unit::kRevealField, revealField_.exists() ? revealField_.newest() : 0);
     if (inertia) bindUnit(unit::kInertiaField, fieldGrid_.inertia().texture());
+    memory_.bindForEffect(u);
     glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
 
     effect_.beforeDraw();
@@ -300,6 +307,7 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     bindUnit(unit::kPhysField, 0);
     if (reveal) bindUnit(unit::kRevealField, 0);
     if (inertia) bindUnit(unit::kInertiaField, 0);
+    memory_.unbindFromEffect();
     glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
 }
 

@@ -6,6 +6,7 @@
 #include "diagnostics/PerfLog.h"
 #include "kit/FFGLTypes.h"
 #include "pipeline/BodyPhysics.h"
+#include "pipeline/EffectMemory.h"
 #include "pipeline/EffectPort.h"
 #include "pipeline/EffectUniforms.h"
 #include "pipeline/FieldGrid.h"
@@ -43,6 +44,7 @@ public:
     const Stabilisation& stabilisation() const { return stabilisation_; }
     const RevealField& revealField() const { return revealField_; }
     const PoolSlot& scaledEffectSlot() const { return scaledSlot_; }
+    const EffectMemory& memory() const { return memory_; }
 
 private:
     // The steps of a frame, in the order render() runs them.
@@ -75,6 +77,7 @@ private:
     BodyPhysics physics_;
     InertiaFilter inertiaFilter_;
     OutputCopy outputCopy_;
+    EffectMemory memory_{effect_, features_};
     PoolSlot scaledSlot_;
     PoolSlot debrisSlot_;
     diagnostics::PerfLog perfLog_;
