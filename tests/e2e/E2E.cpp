@@ -41,6 +41,12 @@ host::PluginLibrary* testFx() {
     return lib;
 }
 
+host::PluginLibrary* memoryFx() {
+    static host::PluginLibrary* lib = loadOnce(ZI_MEMORYFX_PATH);
+    if (!lib) ADD_FAILURE() << "the memory test plug-in binary is not loaded";
+    return lib;
+}
+
 void GLTest::SetUp() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "end-to-end tests need an X display (DISPLAY)";
     ASSERT_TRUE(context_.create()) << "no OpenGL 4.1 core context on DISPLAY=" << std::getenv("DISPLAY");

@@ -20,6 +20,7 @@ namespace e2e {
 // library, as a host that loads a plug-in once. Null with a failure recorded when loading failed.
 host::PluginLibrary* dadiri();
 host::PluginLibrary* testFx();
+host::PluginLibrary* memoryFx();  // every effect-memory service on
 
 // A hidden 4.1 core context, current for the test. Instances declared in a derived fixture are destroyed
 // (code 19) before it.
