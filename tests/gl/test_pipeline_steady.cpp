@@ -6,6 +6,7 @@
 #include <new>
 
 #include "pipeline/CreationCount.h"
+#include "tests/fixtures/testfx/MemoryFx.h"
 #include "tests/gl/PipelineSupport.h"
 
 namespace {
@@ -67,6 +68,40 @@ TEST(PipelineSteadyFrame, CreatesNoGLObjectAndAllocatesNothing) {
         EXPECT_EQ(pipeline::glCreations(), created) << c.what;
         EXPECT_EQ(allocations, 0) << c.what;
     }
+    fx.deInitGL();
+}
+
+TEST(PipelineSteadyFrame, EffectMemoryCreatesNoGLObjectAndAllocatesNothing) {
+    REQUIRE_PIPELINE_GL();
+    host::HostFramebuffer fb;
+    ASSERT_TRUE(fb.create(96, 54));
+    const kit::ViewportStruct vp{0, 0, 96, 54};
+    host::InputTexture input;
+    ASSERT_TRUE(input.create(host::Picture::filled(96, 54, 40, 90, 140, 255)));
+
+    testfx::MemoryFx fx;  // echo history, pre pass and three state passes
+    ASSERT_TRUE(fx.initGL(vp));
+    double t = 5.0;
+    for (int i = 0; i < 3; ++i, t += 1.0 / 60.0) {
+        fx.setHostTime(t);
+        ASSERT_TRUE(testpipe::processFrame(fx, &input, fb, vp));  // settle
+    }
+    // Twelve frames at 60 per second take in echo captures (every 0.1 s) as well as frames without one.
+    const uint64_t created = pipeline::glCreations();
+    const double captureBefore = fx.frameSequence().memory().echo().schedule().lastCapture();
+    allocations = 0;
+    bool ok = true;
+    for (int i = 0; i < 12; ++i, t += 1.0 / 60.0) {
+        fx.setHostTime(t);
+        counting = true;
+        ok = testpipe::processFrame(fx, &input, fb, vp) && ok;
+        counting = false;
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_GT(fx.frameSequence().memory().echo().schedule().lastCapture(), captureBefore)
+        << "a capture happened in the counted frames";
+    EXPECT_EQ(pipeline::glCreations(), created);
+    EXPECT_EQ(allocations, 0);
     fx.deInitGL();
 }
 
