@@ -74,7 +74,7 @@ void EffectMemory::runState(const MemoryInputs& in, const FrameValues& f) {
         if (state_.ensure(size, effect_.plugin().hostTime())) {
             const bool pre = preReady();
             state_.run(effect_.screenQuad(), in, {f.viewport[2], f.viewport[3]}, features_.state.iterations,
-                       pre ? pre_.target().texture() : 0, pre ? pre_.size() : Size());
+                       features_.pre.enabled, pre ? pre_.target().texture() : 0, pre ? pre_.size() : Size());
         }
     }
     restoreViewport(f);

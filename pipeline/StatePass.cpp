@@ -42,10 +42,11 @@ bool StatePass::ensure(Size size, double now) {
 }
 
 void StatePass::run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size resolution, int iterations,
-                    GLuint pre, Size preSize) {
+                    bool bindPre, GLuint pre, Size preSize) {
     if (!exists() || !program_.ready()) return;
     VariantExtras x;
     x.resolution = resolution;
+    x.bindPre = bindPre;
     x.preTex = pre;
     x.preSize = preSize;
     x.stateSize = size_;

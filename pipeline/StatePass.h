@@ -23,10 +23,11 @@ public:
     bool ensure(Size size, double now);
 
     // `iterations` passes, each reading the newest and writing the older target, then flipping.
-    // `resolution` is the host viewport's size; `pre` (with its size) is bound as preTex when not 0.
-    // Leaves the viewport at the state size.
-    void run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size resolution, int iterations, GLuint pre,
-             Size preSize);
+    // `resolution` is the host viewport's size. With `bindPre`, `pre` is bound as preTex (0 while the pre
+    // target is missing: reads zero) and preTexel set from `preSize` when it is there. Leaves the viewport
+    // at the state size.
+    void run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size resolution, int iterations, bool bindPre,
+             GLuint pre, Size preSize);
 
     // stateTex (the newest) on unit 8, stateTexel and stateDt, on the effect program in use (texture 0 and
     // no uniforms without a pair); leaves unit 8 active.

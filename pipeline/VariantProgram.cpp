@@ -42,7 +42,7 @@ void VariantProgram::draw(const kit::ScreenQuad& quad, const MemoryInputs& in, c
 
     // Optional units by hand; unit 1 is selected again so the scoped bindings unwind on their units.
     if (in.motionField) bindUnit(unit::kMotionField, in.motionField);
-    if (x.preTex) bindUnit(unit::kPre, x.preTex);
+    if (x.bindPre) bindUnit(unit::kPre, x.preTex);
     bindUnit(unit::kPhysField, in.physField);
     if (x.stateTex) bindUnit(unit::kState, x.stateTex);
     glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
@@ -50,7 +50,7 @@ void VariantProgram::draw(const kit::ScreenQuad& quad, const MemoryInputs& in, c
     quad.draw();
 
     if (in.motionField) bindUnit(unit::kMotionField, 0);
-    if (x.preTex) bindUnit(unit::kPre, 0);
+    if (x.bindPre) bindUnit(unit::kPre, 0);
     bindUnit(unit::kPhysField, 0);
     if (x.stateTex) bindUnit(unit::kState, 0);
     glActiveTexture(GL_TEXTURE0 + unit::kMaskField);

@@ -29,7 +29,8 @@ struct MemoryInputs {
 struct VariantExtras {
     Size resolution;               // overrides the kit's resolution
     bool setPreTexel = false;      // preTexel from `preSize`
-    GLuint preTex = 0;             // bound on unit 4 when not 0
+    bool bindPre = false;          // preTex on unit 4 (texture 0 while the pre target is missing)
+    GLuint preTex = 0;             // with preTexel from `preSize` when not 0
     Size preSize;
     GLuint stateTex = 0;           // bound on unit 8 when not 0, with stateTexel from `stateSize` and stateDt
     Size stateSize;
