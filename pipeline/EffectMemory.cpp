@@ -81,7 +81,7 @@ void EffectMemory::runState(const MemoryInputs& in, const FrameValues& f) {
 }
 
 void EffectMemory::bindForEffect(const EffectUniforms& u) const {
-    // A service that is on but lost its targets this frame reads texture 0 (zero), never a texture the
+    // A service that is on but lost its targets this frame reads texture 0 (black), never a texture the
     // host left on that unit.
     if (features_.pre.enabled) pre_.bindForEffect(u);
     if (features_.state.enabled) state_.bindForEffect(u);

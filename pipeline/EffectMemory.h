@@ -38,7 +38,7 @@ public:
     void runState(const MemoryInputs& in, const FrameValues& f);
 
     // Units 4, 8 and 9 to 12 with their uniforms on the effect program in use, for each service that is on
-    // (texture 0 while its targets are missing); unbindFromEffect() takes them off again. Both leave one of
+    // (texture 0, black, while its targets are missing); unbindFromEffect() takes them off again. Both leave one of
     // those units active.
     void bindForEffect(const EffectUniforms& u) const;
     void unbindFromEffect() const;

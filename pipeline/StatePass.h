@@ -24,7 +24,7 @@ public:
 
     // `iterations` passes, each reading the newest and writing the older target, then flipping.
     // `resolution` is the host viewport's size. With `bindPre`, `pre` is bound as preTex (0 while the pre
-    // target is missing: reads zero) and preTexel set from `preSize` when it is there. Leaves the viewport
+    // target is missing: reads black) and preTexel set from `preSize` when it is there. Leaves the viewport
     // at the state size.
     void run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size resolution, int iterations, bool bindPre,
              GLuint pre, Size preSize);

@@ -162,6 +162,20 @@ TEST(EffectMemoryPre, AFixedSizeIsFloat32WhateverTheOutput) {
     EXPECT_EQ(right[3], 65000.0f);
 }
 
+TEST(EffectMemoryPre, ATargetThatCannotBeMadeSkipsThePassAndReadsZero) {
+    REQUIRE_PIPELINE_GL();
+    MemoryRig rig(1 << 20, 8);  // beyond any GL texture size
+    ASSERT_TRUE(rig.start(32, 32));
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(rig.frame(1.0 + n / kFps, n)) << "the frame still succeeds";
+        EXPECT_FALSE(rig.memory().pre().exists());
+        expectCell(rig.cell(0), {0, 0, 0, 1}, 0.0f, "preTex reads texture 0: opaque black");
+        EXPECT_EQ(rig.cell(2)[3], 0.0f) << "so does the state pass";
+        EXPECT_EQ(rig.cell(2)[0], static_cast<float>(n + 1)) << "the state pass runs on";
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // An effect that switches a service on but lacks its function: the initialise hook fails with the log
 // and the clean-up leaves nothing.
 class MissingVariantFx : public framework::ZIRora {
