@@ -1,0 +1,100 @@
+#include "debris/Debris.h"
+
+#include <cmath>
+
+#include "kit/Scoped.h"
+#include "pipeline/ScopedPassState.h"
+
+namespace debris {
+
+namespace {
+constexpr float kTimeWrap = 4096.0f;  // seconds
+}
+
+bool Debris::ensurePrograms() {
+    if (simulation_.ready() && atlas_.ready() && composite_.ready()) return true;
+    if (programsFailed_) return false;
+    if (simulation_.compile() && composite_.compile() && atlas_.compile()) return true;
+    simulation_.release();
+    composite_.release();
+    atlas_.release();
+    programsFailed_ = true;
+    return false;
+}
+
+bool Debris::ensure(int renderWidth, int renderHeight) {
+    if (!ensurePrograms()) return false;
+    if (!pipeline::acquireShared(slot_, renderWidth, renderHeight)) return false;
+    // The set-up looks at all ten textures, not only the first: a set that lost one is made anew.
+    if (!state_.complete()) {
+        pipeline::ScopedPassState own;  // the clears stay clear of the host's scissor and colour mask
+        if (!state_.create()) return false;
+    }
+    width_ = renderWidth;
+    height_ = renderHeight;
+    return true;
+}
+
+float Debris::seedFor(uint32_t frameCounter) {
+    return static_cast<float>(frameCounter % 9973u) * 0.61803f + 1.0f;
+}
+
+void Debris::runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame) const {
+    SimulationInputs in;
+    in.effect = slot_.target()->texture();
+    in.maskField = frame.maskField;
+    in.physics = frame.physics;
+    in.useMotion = frame.motion != 0;
+    in.motion = in.useMotion ? frame.motion : frame.maskField;
+    in.dt = frame.dt;
+    in.amount = frame.amount;
+    in.inertia = frame.inertia;
+    in.seed = seedFor(frameCounter_);
+    in.aspect = aspect();
+    in.collide = frame.collide;
+    in.ground = frame.ground;
+    in.preset = &materialPreset(frame.preset);
+    simulation_.run(quad, state_, in);
+}
+
+void Debris::runAtlas(const kit::ScreenQuad& quad) const {
+    atlas_.run(quad, state_, slot_.target()->texture(), aspect());
+}
+
+void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
+    ++frameCounter_;
+    time_ = std::fmod(time_ + frame.dt, kTimeWrap);
+    preset_ = frame.preset;
+    pipeline::ScopedPassState own;
+    kit::ScopedViewport viewport;
+    runSimulation(quad, frame);
+    runAtlas(quad);
+    state_.flip();
+}
+
+void Debris::composite(const kit::ScreenQuad& quad, float lastDt) const {
+    CompositeInputs in;
+    in.effect = slot_.target()->texture();
+    in.lastDt = lastDt;
+    in.aspect = aspect();
+    in.ptime = time_;
+    in.preset = &materialPreset(preset_);
+    composite_.draw(quad, state_, in);
+}
+
+void Debris::release() {
+    simulation_.release();
+    atlas_.release();
+    composite_.release();
+    state_.release();
+    state_.resetSelector();
+    pipeline::releaseShared(slot_);
+    width_ = 0;
+    height_ = 0;
+    frameCounter_ = 0;
+    time_ = 0.0f;
+    preset_ = 0;
+    programsFailed_ = false;
+}
+
+}  // namespace debris

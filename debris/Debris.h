@@ -1,0 +1,85 @@
+// The debris subsystem: 96 pieces that break off the moving subject, simulated on the GPU and drawn over
+// and under the effect output. One object per effect instance; GL objects are made by ensure() and freed
+// by release(), never by construction or destruction.
+//
+// A debris frame: ensure(render size) before the effect pass, which then draws into effectTarget();
+// simulate() after it (into the plug-in's own targets); composite() as the frame's last draw, into the
+// host's framebuffer at the host's viewport with the host's blend state. While debris is off nothing runs
+// and the pieces stay as they are.
+#pragma once
+
+#include <cstdint>
+
+#include "debris/DebrisPasses.h"
+#include "debris/DebrisState.h"
+#include "pipeline/SharedTargetPool.h"
+
+namespace debris {
+
+// What one debris frame needs from the frame around it.
+struct DebrisFrame {
+    GLuint maskField = 0;  // newest mask field
+    GLuint physics = 0;    // newest physics field
+    GLuint motion = 0;     // newest motion field, 0 when there is none
+    float dt = 1.0f / 60.0f;  // frame interval, seconds
+    float amount = 0.0f;      // Debris
+    float inertia = 1.0f;     // Inertia
+    float collide = 1.0f;     // Collide
+    float ground = 1.0f;      // Ground
+    int preset = 0;           // material preset number 0..9
+};
+
+class Debris {
+public:
+    // The three programs (once; a failed compile switches debris off until release()), the debris effect
+    // target of this size from the shared pool, and the state on first use. A new size keeps the pieces.
+    // False: no debris this frame.
+    bool ensure(int renderWidth, int renderHeight);
+    // The debris effect target, for the effect pass to clear and draw into; valid after ensure() succeeded.
+    const pipeline::RenderTarget& effectTarget() const { return *slot_.target(); }
+
+    // Advances the frame counter and the debris time, runs the four simulation stages and the atlas pass
+    // and makes the new set current. Keeps the host's blending, scissor, depth, culling and colour mask
+    // out; restores the viewport.
+    void simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame);
+    // Every piece with the effect output between them, into the bound framebuffer at the viewport in force.
+    void composite(const kit::ScreenQuad& quad, float lastDt) const;
+
+    // From the clean-up hook: programs, state, atlas and the pool reference; the next ensure() starts with
+    // every piece dead.
+    void release();
+
+    // For tests and tools.
+    const DebrisState& state() const { return state_; }
+    uint32_t frameCounter() const { return frameCounter_; }
+    float time() const { return time_; }
+    bool programsFailed() const { return programsFailed_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const pipeline::PoolSlot& effectSlot() const { return slot_; }
+    // The simulation seed of the frame with this counter value.
+    static float seedFor(uint32_t frameCounter);
+
+    // Single passes, for tests and the benchmark: they neither advance the counter nor flip the sets.
+    void runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame) const;
+    void runAtlas(const kit::ScreenQuad& quad) const;
+    void flip() { state_.flip(); }
+
+private:
+    bool ensurePrograms();
+    float aspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
+
+    DebrisSimulation simulation_;
+    DebrisAtlas atlas_;
+    DebrisComposite composite_;
+    DebrisState state_;
+    pipeline::PoolSlot slot_;
+    int width_ = 0;  // the render size the state was last set up for
+    int height_ = 0;
+    uint32_t frameCounter_ = 0;
+    float time_ = 0.0f;  // seconds, modulo 4096
+    int preset_ = 0;     // of the last simulated frame, for the composite
+    bool programsFailed_ = false;
+};
+
+}  // namespace debris

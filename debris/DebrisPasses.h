@@ -1,0 +1,88 @@
+// The three debris programs, each the pass vertex shader with its fragment shader and its uniform
+// locations: the simulation (four stages into the next state set), the atlas (newborn pieces' tiles) and
+// the composite (every piece over and under the effect output, into the bound framebuffer).
+#pragma once
+
+#include "debris/DebrisState.h"
+#include "debris/MaterialUniforms.h"
+#include "kit/ScreenQuad.h"
+
+namespace debris {
+
+struct SimulationInputs {
+    GLuint effect = 0;     // debris effect target: this frame's effect output
+    GLuint maskField = 0;  // newest mask field
+    GLuint physics = 0;    // newest physics field
+    GLuint motion = 0;     // newest motion field; the mask field when there is none (then not read)
+    bool useMotion = false;
+    float dt = 1.0f / 60.0f;  // frame interval, seconds
+    float amount = 0.0f;      // Debris
+    float inertia = 1.0f;     // Inertia
+    float seed = 1.0f;
+    float aspect = 1.0f;      // render width / render height
+    float collide = 1.0f;     // Collide
+    float ground = 1.0f;      // Ground
+    const MaterialPreset* preset = nullptr;
+};
+
+struct CompositeInputs {
+    GLuint effect = 0;
+    float lastDt = 1.0f / 60.0f;
+    float aspect = 1.0f;
+    float ptime = 0.0f;  // debris time, seconds
+    const MaterialPreset* preset = nullptr;
+};
+
+class DebrisSimulation {
+public:
+    bool compile();
+    void release() { program_.release(); }
+    bool ready() const { return program_.ready(); }
+    // Four draws over 96 x 1, stage s into S(s) of the next set, all reading the current set. Leaves the
+    // viewport at 96 x 1.
+    void run(const kit::ScreenQuad& quad, const DebrisState& state, const SimulationInputs& in) const;
+
+private:
+    pipeline::PassProgram program_;
+    MaterialUniforms material_;
+    struct {
+        GLint fxTex = -1, s0 = -1, s1 = -1, s2 = -1, s3 = -1, physTex = -1, fieldTex = -1, motionTex = -1;
+        GLint stage = -1, dt = -1, amount = -1, inertia = -1, seed = -1, aspect = -1, useMotion = -1;
+    } loc_;
+};
+
+class DebrisAtlas {
+public:
+    bool compile();
+    void release() { program_.release(); }
+    bool ready() const { return program_.ready(); }
+    // Into the next atlas from the current one, with the next set's S0 and S2. Leaves the viewport at the
+    // atlas size.
+    void run(const kit::ScreenQuad& quad, const DebrisState& state, GLuint effect, float aspect) const;
+
+private:
+    pipeline::PassProgram program_;
+    struct {
+        GLint fxTex = -1, prevAtlas = -1, s0 = -1, s2 = -1, aspect = -1;
+    } loc_;
+};
+
+class DebrisComposite {
+public:
+    bool compile();
+    void release() { program_.release(); }
+    bool ready() const { return program_.ready(); }
+    // One quad into whatever framebuffer is bound, at the viewport and blend state in force, reading the
+    // current set and atlas.
+    void draw(const kit::ScreenQuad& quad, const DebrisState& state, const CompositeInputs& in) const;
+
+private:
+    pipeline::PassProgram program_;
+    MaterialUniforms material_;
+    struct {
+        GLint fxTex = -1, atlasTex = -1, s0 = -1, s1 = -1, s2 = -1, s3 = -1;
+        GLint lastDt = -1, aspect = -1, ptime = -1;
+    } loc_;
+};
+
+}  // namespace debris

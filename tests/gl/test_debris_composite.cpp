@@ -1,0 +1,199 @@
+// The debris composite on hand-written state textures: the effect output alone when nothing lives, depth
+// scaling, front and back layers, the Digital grid and flicker, the contact shadow, and valid premultiplied
+// output for every material.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kit/Scoped.h"
+#include "tests/gl/DebrisSupport.h"
+
+namespace {
+
+using debris::materialPreset;
+using testdebris::Piece;
+using testdebris::livingPiece;
+using testgl::FloatTexture;
+using testgl::Vec4;
+
+constexpr int kSand = 8, kDigital = 9;
+
+class DebrisCompositeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_PIPELINE_GL();
+        ASSERT_TRUE(composite_.compile());
+        ASSERT_TRUE(state_.create());
+    }
+    void TearDown() override {
+        composite_.release();
+        state_.release();
+        out_.release();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    // The composite of these pieces over `effect` into a size x size float target.
+    std::vector<Vec4> draw(GLuint effect, const std::vector<Piece>& pieces, int preset, int size = 128,
+                           float ptime = 0.0f, float aspect = 1.0f) {
+        if (out_.width() != size) {
+            out_.release();
+            EXPECT_TRUE(out_.create(size, size, GL_RGBA32F));
+        }
+        testdebris::uploadCurrent(state_, pieces);
+        debris::CompositeInputs in;
+        in.effect = effect;
+        in.aspect = aspect;
+        in.ptime = ptime;
+        in.preset = &materialPreset(preset);
+        {
+            kit::ScopedFramebuffer fb(out_.framebuffer());
+            glViewport(0, 0, size, size);
+            composite_.draw(testpipe::quad(), state_, in);
+        }
+        return testpipe::readBack(out_);
+    }
+    static double alphaSum(const std::vector<Vec4>& px) {
+        double s = 0.0;
+        for (const Vec4& p : px) s += p[3];
+        return s;
+    }
+    Vec4 at(const std::vector<Vec4>& px, float u, float v) const {
+        const int n = out_.width();
+        return testpipe::texelAt(px, n, std::min(n - 1, static_cast<int>(u * n)), std::min(n - 1, static_cast<int>(v * n)));
+    }
+
+    debris::DebrisComposite composite_;
+    debris::DebrisState state_;
+    pipeline::RenderTarget out_;
+};
+
+TEST_F(DebrisCompositeTest, NoLivingPieceGivesTheEffectOutputUpscaledAndClamped) {
+    // A 2 x 2 effect output with values no valid picture holds: colour above alpha, alpha above 1, negatives.
+    const std::vector<Vec4> fxTexels = {{0.8f, 0.2f, 0.1f, 0.5f}, {0.1f, 0.2f, 0.3f, 1.0f},
+                                        {-0.5f, 0.4f, 0.4f, 0.4f}, {1.5f, 1.5f, 1.5f, 1.5f}};
+    FloatTexture fx(2, 2, fxTexels, true);
+    // Dead pieces in view, one low enough for a floor shadow: none of them shows.
+    std::vector<Piece> dead = {livingPiece(0.5f, 0.5f, 0.0f, 0.0f, 0.2f, 4.9f), livingPiece(0.2f, 0.04f, 0, 0, 0.1f, 4.9f)};
+    for (Piece& p : dead) p.life() = 0.0f;
+    const int n = 64;
+    const std::vector<Vec4> got = draw(fx.id(), dead, kSand, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            // Bilinear filtering of the 2 x 2 texture, clamped to its edges.
+            const float u = std::clamp((static_cast<float>(x) + 0.5f) / n * 2.0f - 0.5f, 0.0f, 1.0f);
+            const float v = std::clamp((static_cast<float>(y) + 0.5f) / n * 2.0f - 0.5f, 0.0f, 1.0f);
+            Vec4 want;
+            for (size_t c = 0; c < 4; ++c)
+                want[c] = (1 - u) * (1 - v) * fxTexels[0][c] + u * (1 - v) * fxTexels[1][c] +
+                          (1 - u) * v * fxTexels[2][c] + u * v * fxTexels[3][c];
+            want[3] = std::clamp(want[3], 0.0f, 1.0f);
+            for (size_t c = 0; c < 3; ++c) want[c] = std::clamp(want[c], 0.0f, want[3]);
+            const Vec4 g = testpipe::texelAt(got, n, x, y);
+            for (size_t c = 0; c < 4; ++c) ASSERT_NEAR(g[c], want[c], 0.01f) << x << ", " << y << " channel " << c;
+        }
+}
+
+TEST_F(DebrisCompositeTest, NearerPiecesAreDrawnLarger) {
+    FloatTexture clear(1, 1, {{0, 0, 0, 0}});
+    auto area = [&](float z) {
+        Piece p = livingPiece(0.5f, 0.5f, 0.0f, 0.0f, 0.05f, 4.9f);
+        p.z() = z;
+        return alphaSum(draw(clear.id(), {p}, kSand, 256));
+    };
+    const double a0 = area(0.0f);
+    ASSERT_GT(a0, 50.0);
+    // Coverage is scaled by the depth haze as well: 1 - 0.35 x clamp(|z| x 0.35, 0, 0.6).
+    EXPECT_NEAR(area(-1.1f) / a0 / (1.0 - 0.35 * 0.385), 2.2 * 2.2, 0.05 * 4.84);
+    EXPECT_NEAR(area(3.0f) / a0 / (1.0 - 0.35 * 0.6), 0.4 * 0.4, 0.05 * 0.16);
+}
+
+TEST_F(DebrisCompositeTest, BehindPiecesHideBehindTheBodyFrontPiecesCoverIt) {
+    // Opaque red effect on the left half, transparent on the right.
+    FloatTexture fx(2, 1, {{1, 0, 0, 1}, {0, 0, 0, 0}}, false);
+    Piece onBody = livingPiece(0.25f, 0.5f, 0, 0, 0.06f, 4.9f);
+    Piece offBody = livingPiece(0.75f, 0.5f, 0, 0, 0.06f, 4.9f);
+    const std::vector<Vec4> behind = draw(fx.id(), {onBody, offBody}, kSand);
+    const Vec4 hidden = at(behind, 0.25f, 0.5f);
+    EXPECT_NEAR(hidden[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(hidden[1], 0.0f, 1e-6f);
+    EXPECT_GT(at(behind, 0.75f, 0.5f)[3], 0.9f);  // seen where the effect is transparent
+    onBody.z() = -0.5f;  // flying at the camera
+    const Vec4 covering = at(draw(fx.id(), {onBody}, kSand), 0.25f, 0.5f);
+    EXPECT_GT(covering[1], 0.1f);  // the piece's grey, not the red underneath
+    EXPECT_NEAR(covering[3], 1.0f, 1e-3f);
+}
+
+TEST_F(DebrisCompositeTest, LowPiecesCastAContactShadow) {
+    FloatTexture clear(1, 1, {{0, 0, 0, 0}});
+    const std::vector<Vec4> got = draw(clear.id(), {livingPiece(0.5f, 0.045f, 0, 0, 0.02f, 4.9f)}, kSand);
+    const Vec4 under = at(got, 0.5f, 0.02f);
+    EXPECT_GT(under[3], 0.05f);
+    EXPECT_EQ(under[0], 0.0f);  // black
+    EXPECT_EQ(at(got, 0.1f, 0.02f)[3], 0.0f);  // only near the piece
+}
+
+TEST_F(DebrisCompositeTest, DigitalPiecesSnapToTheirGridUnrotatedAndFlicker) {
+    FloatTexture clear(1, 1, {{0, 0, 0, 0}});
+    // A 1/15 s slot in which piece 0 shows.
+    float ptime = 0.0f;
+    for (int slot = 0; slot < 100; ++slot) {
+        ptime = (static_cast<float>(slot) + 0.5f) / 15.0f;
+        if (alphaSum(draw(clear.id(), {livingPiece(0.51f, 0.5f, 0, 0, 0.06f, 3.0f)}, kDigital, 64, ptime)) > 1.0) break;
+    }
+    auto image = [&](float x, float angle) {
+        Piece p = livingPiece(x, 0.5f, 0, 0, 0.06f, 3.0f);
+        p.angle() = angle;
+        return draw(clear.id(), {p}, kDigital, 128, ptime);
+    };
+    const std::vector<Vec4> base = image(0.51f, 0.0f);
+    EXPECT_GT(alphaSum(base), 50.0);
+    EXPECT_EQ(image(0.52f, 0.0f), base);  // same grid cell of 0.06
+    EXPECT_EQ(image(0.53f, 0.7f), base);  // and never rotated
+    EXPECT_NE(image(0.55f, 0.0f), base);  // the next cell
+
+    // About 18 % of the pieces vanish in each slot: 8 pieces over 100 slots.
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 8; ++i) pieces.push_back(livingPiece(0.1f + 0.1f * static_cast<float>(i), 0.5f, 0, 0, 0.03f, 3.0f));
+    int gone = 0;
+    for (int slot = 0; slot < 100; ++slot) {
+        const std::vector<Vec4> got = draw(clear.id(), pieces, kDigital, 64, (static_cast<float>(slot) + 0.5f) / 15.0f);
+        for (int i = 0; i < 8; ++i)
+            if (at(got, 0.1f + 0.1f * static_cast<float>(i), 0.5f)[3] < 0.5f) ++gone;
+    }
+    EXPECT_NEAR(gone / 800.0, 0.18, 0.06);
+}
+
+TEST_F(DebrisCompositeTest, OutputIsValidPremultipliedForEveryMaterial) {
+    // An effect output with colour above alpha, and 96 pieces crowding the middle, some in front, some
+    // fading, some fast; glow from self-lit materials adds up far beyond 1.
+    FloatTexture fx(2, 2, {{2.0f, 0.5f, 0.1f, 0.6f}, {0, 0, 0, 0}, {0.3f, 0.3f, 0.3f, 1.0f}, {0.9f, 0.9f, 0.9f, 0.2f}}, true);
+    std::vector<Piece> pieces;
+    for (int i = 0; i < debris::kPieces; ++i) {
+        const float t = static_cast<float>(i) / debris::kPieces;
+        Piece p = livingPiece(0.3f + 0.4f * t, 0.1f + 0.5f * std::fmod(t * 7.0f, 1.0f), 3.0f * (t - 0.5f), -2.0f * t, 0.03f, 4.9f);
+        p.life() = 0.05f + 0.95f * std::fmod(t * 3.0f, 1.0f);
+        p.z() = -1.0f + 3.0f * std::fmod(t * 5.0f, 1.0f);
+        p.angle() = 6.0f * t;
+        p.tilt() = 4.0f * t;
+        p.s[2][1] = 97.0f * t;
+        pieces.push_back(p);
+    }
+    for (int preset = 0; preset < debris::kPresetCount; ++preset) {
+        const std::vector<Vec4> got = draw(fx.id(), pieces, preset, 96, 1.3f, 16.0f / 9.0f);
+        double coverage = 0.0;
+        for (const Vec4& p : got) {
+            ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]));
+            ASSERT_GE(p[3], 0.0f);
+            ASSERT_LE(p[3], 1.0f);
+            for (size_t c = 0; c < 3; ++c) {
+                ASSERT_GE(p[c], 0.0f) << "preset " << preset;
+                ASSERT_LE(p[c], p[3]) << "preset " << preset;
+            }
+            coverage += p[3];
+        }
+        // The pieces add to what the effect alone covers.
+        EXPECT_GT(coverage, alphaSum(draw(fx.id(), {}, preset, 96, 1.3f, 16.0f / 9.0f)) + 1.0) << "preset " << preset;
+    }
+}
+
+}  // namespace

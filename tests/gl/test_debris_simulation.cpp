@@ -1,0 +1,353 @@
+// The debris simulation on synthetic fields, read back from the state textures and compared with a CPU
+// model of one step: drag and gravity, floor, walls, body collision, depth, rotation, ageing, bounds, and
+// the spawn rule measured over many frames. Also the atlas capture of newborn pieces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/gl/DebrisSupport.h"
+
+namespace {
+
+using debris::materialPreset;
+using testdebris::Fields;
+using testdebris::ModelParams;
+using testdebris::Piece;
+using testdebris::livingPiece;
+using testgl::FloatTexture;
+using testgl::Vec4;
+
+constexpr int kW = 64, kH = 36;  // render size: aspect 16:9
+constexpr float kAspect = static_cast<float>(kW) / static_cast<float>(kH);
+constexpr int kF = 64;           // field textures, kF x kF
+constexpr int kSolid = 1, kLeaf = 2, kWater = 3, kFragment = 0, kSand = 8, kGas = 5;
+
+class DebrisSimulation : public testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_PIPELINE_GL();
+        ASSERT_TRUE(debris_.ensure(kW, kH));
+        setEffect([](float, float) { return Vec4{0.5f, 0.5f, 0.5f, 1.0f}; });
+    }
+    void TearDown() override {
+        debris_.release();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    void setEffect(const std::function<Vec4(float, float)>& at) {
+        testdebris::uploadPicture(debris_.effectTarget().texture(), kW, kH, at);
+    }
+    // One debris frame on these fields; returns the new current state.
+    std::vector<Piece> step(const Fields& fields, const debris::DebrisFrame& frame, const FloatTexture* motion = nullptr) {
+        FloatTexture mask(kF, kF, testdebris::picture(kF, kF, fields.mask), true);
+        FloatTexture phys(kF, kF, testpipe::uniformTexels(kF, kF, {fields.bodyVx, fields.bodyVy, 0, 0}), true);
+        debris::DebrisFrame f = frame;
+        f.maskField = mask.id();
+        f.physics = phys.id();
+        f.motion = motion ? motion->id() : 0;
+        debris_.simulate(testpipe::quad(), f);
+        return testdebris::readCurrent(debris_.state());
+    }
+    static debris::DebrisFrame frame(int preset, float amount = 0.0f, float collide = 1.0f, float ground = 1.0f,
+                                     float dt = 1.0f / 60.0f) {
+        debris::DebrisFrame f;
+        f.preset = preset;
+        f.amount = amount;
+        f.collide = collide;
+        f.ground = ground;
+        f.dt = dt;
+        return f;
+    }
+    static ModelParams model(int preset, float collide = 1.0f, float ground = 1.0f, float dt = 1.0f / 60.0f) {
+        ModelParams mp;
+        mp.m = materialPreset(preset);
+        mp.aspect = kAspect;
+        mp.collide = collide;
+        mp.ground = ground;
+        mp.dt = dt;
+        return mp;
+    }
+    // Steps the pieces on the GPU and checks every component against the model.
+    std::vector<Piece> expectModelStep(std::vector<Piece> pieces, const Fields& fields, int preset,
+                                       float collide = 1.0f, float ground = 1.0f, float dt = 1.0f / 60.0f) {
+        testdebris::uploadCurrent(debris_.state(), pieces);
+        const std::vector<Piece> got = step(fields, frame(preset, 0.0f, collide, ground, dt));
+        const ModelParams mp = model(preset, collide, ground, dt);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece want = testdebris::modelStep(pieces[i], mp, fields);
+            for (int k = 0; k < 4; ++k)
+                for (int c = 0; c < 4; ++c) {
+                    const float w = want.s[k][static_cast<size_t>(c)];
+                    EXPECT_NEAR(got[i].s[k][static_cast<size_t>(c)], w, 2e-5f + 2e-5f * std::fabs(w))
+                        << "piece " << i << ", S" << k << "." << "xyzw"[c];
+                }
+        }
+        return std::vector<Piece>(got.begin(), got.begin() + static_cast<long>(pieces.size()));
+    }
+
+    debris::Debris debris_;
+};
+
+TEST_F(DebrisSimulation, FreeFlightFollowsTheExactDragSolution) {
+    std::vector<Piece> pieces = {
+        livingPiece(0.5f, 0.8f, 0.3f, 0.5f, 0.021f, 4.9f),  // middle size
+        livingPiece(0.3f, 0.9f, -0.2f, 0.0f, 0.002f, 4.0f),  // small: the time constant is clamped at 0.35
+        livingPiece(0.7f, 0.7f, 0.0f, 1.0f, 0.2f, 5.5f),     // big: clamped at 2.8
+        livingPiece(0.4f, 0.5f, 0.1f, -0.1f, 0.02f, 0.03f),  // floating
+    };
+    pieces[0].spin() = 2.0f;
+    pieces[0].tilt() = 0.3f;
+    pieces[0].tiltSpeed() = 1.0f;
+    pieces[0].z() = 0.1f;
+    pieces[0].zVel() = 0.5f;
+    pieces[1].lifeScale() = 0.0f;  // read as 1
+    pieces[2].lifeScale() = 1.4f;
+    pieces[3].z() = -1.09f;
+    pieces[3].zVel() = -3.0f;  // clamped at -1.1
+    for (int f = 0; f < 6; ++f) pieces = expectModelStep(pieces, Fields(), kSolid);
+    // A long frame (1/15 s) as well.
+    pieces = expectModelStep(pieces, Fields(), kSolid, 1.0f, 1.0f, 1.0f / 15.0f);
+    EXPECT_FLOAT_EQ(pieces[3].z(), -1.1f);
+    // After seven frames the middle piece has fallen and the floater barely.
+    EXPECT_LT(pieces[0].vy(), 0.5f);
+    EXPECT_GT(pieces[0].life(), 0.9f);
+}
+
+TEST_F(DebrisSimulation, FloorBouncesSettlesAndLaysPiecesFlat) {
+    std::vector<Piece> pieces = {
+        livingPiece(0.5f, 0.05f, 0.5f, -2.0f, 0.02f, 4.9f),   // lands fast: bounces
+        livingPiece(0.3f, 0.0402f, 0.5f, 0.0f, 0.02f, 4.9f),  // lands slowly: settles
+        livingPiece(0.7f, 0.04f, 0.4f, 0.0f, 0.02f, 4.9f),    // resting: slides and lies down
+        livingPiece(0.6f, 0.035f, 0.0f, -0.5f, 0.02f, 0.04f), // floating: no floor for it
+    };
+    pieces[0].spin() = 5.0f;
+    pieces[1].tilt() = 1.0f;
+    pieces[2].tilt() = 2.5f;
+    const std::vector<Piece> got = expectModelStep(pieces, Fields(), kSolid);
+    const float floorY = 0.03f + 0.02f * 0.5f;
+    EXPECT_FLOAT_EQ(got[0].y(), floorY);
+    EXPECT_GT(got[0].vy(), 0.06f);      // bounced up
+    EXPECT_LT(got[0].vx(), 0.5f * 0.8f);  // lost speed along the floor
+    EXPECT_FLOAT_EQ(got[1].vy(), 0.0f);   // settled
+    EXPECT_LT(got[1].tilt(), 1.0f);       // towards flat
+    EXPECT_GT(got[2].tilt(), 2.5f);       // towards pi
+    EXPECT_LT(got[3].y(), floorY);        // fell through
+    // Without Ground the heavy pieces fall through as well.
+    const std::vector<Piece> noFloor = expectModelStep(pieces, Fields(), kSolid, 1.0f, 0.5f);
+    EXPECT_LT(noFloor[0].y(), floorY);
+    EXPECT_LT(noFloor[0].vy(), 0.0f);
+}
+
+TEST_F(DebrisSimulation, WallsReflectWithTheMaterialsRestitution) {
+    const std::vector<Piece> pieces = {
+        livingPiece(0.005f, 0.5f, -1.0f, 0.0f, 0.02f, 4.9f),
+        livingPiece(0.995f, 0.5f, 1.0f, 0.0f, 0.02f, 4.9f),
+        livingPiece(-0.05f, 0.5f, 0.2f, 0.0f, 0.02f, 4.9f),  // already moving back in: left alone
+    };
+    const std::vector<Piece> got = expectModelStep(pieces, Fields(), kSolid);
+    EXPECT_FLOAT_EQ(got[0].x(), 0.0f);
+    EXPECT_GT(got[0].vx(), 0.0f);
+    EXPECT_FLOAT_EQ(got[1].x(), 1.0f);
+    EXPECT_LT(got[1].vx(), 0.0f);
+    EXPECT_LT(got[2].x(), 0.0f);
+    // Collide 0.5 scales the body's restitution, not the walls'.
+    expectModelStep(pieces, Fields(), kSolid, 0.5f);
+}
+
+TEST_F(DebrisSimulation, BodyPushesPiecesOutAlongItsSurfaceNormal) {
+    // Inside the mask everywhere; the large blur rises to the right, so the outward normal points left.
+    Fields body;
+    body.mask = [](float x, float) { return Vec4{1.0f, 0.8f, 0.2f + 0.6f * x, 0.0f}; };
+    body.bodyVx = 0.1f;
+    std::vector<Piece> pieces = {
+        livingPiece(0.5f, 0.6f, 1.0f, 0.3f, 0.02f, 4.9f),   // flies into the surface
+        livingPiece(0.4f, 0.6f, -1.0f, 0.0f, 0.02f, 4.9f),  // flies out of it: only pushed
+        livingPiece(0.5f, 0.4f, 1.0f, 0.0f, 0.02f, 4.9f),   // too young to collide
+        livingPiece(0.6f, 0.4f, 1.0f, 0.0f, 0.02f, 4.9f),   // away from the body's depth
+    };
+    pieces[0].life() = 0.5f;
+    pieces[1].life() = 0.5f;
+    pieces[3].life() = 0.5f;
+    pieces[3].z() = 0.3f;
+    for (int collide = 0; collide < 3; ++collide) {
+        const float c = 0.5f * static_cast<float>(collide);  // 0, 0.5, 1
+        const std::vector<Piece> got = expectModelStep(pieces, body, kSolid, c);
+        const Piece free = testdebris::modelStep(pieces[2], model(kSolid, c), Fields());
+        if (collide == 0) {
+            EXPECT_NEAR(got[0].x(), testdebris::modelStep(pieces[0], model(kSolid, 0.0f), Fields()).x(), 1e-6f);
+            continue;
+        }
+        EXPECT_LT(got[0].vx(), 0.0f) << "bounced back out, Collide " << c;
+        EXPECT_NE(got[0].spin(), 0.0f) << "a grazing hit tumbles";
+        EXPECT_LT(got[1].x(), pieces[1].x() + pieces[1].vx() / 60.0f) << "pushed further out";
+        EXPECT_NEAR(got[2].x(), free.x(), 1e-6f);  // passes through
+        EXPECT_GT(got[3].vx(), 0.0f);
+    }
+}
+
+TEST_F(DebrisSimulation, PiecesDieOfAgeAndBeyondTheBounds) {
+    std::vector<Piece> pieces = {
+        livingPiece(0.5f, 0.5f, 0.0f, 0.0f, 0.02f, 4.9f),
+        livingPiece(0.5f, 1.34f, 0.0f, 3.0f, 0.02f, -0.9f),  // rising out of the top
+        livingPiece(0.5f, -0.19f, 0.0f, -2.0f, 0.02f, 4.9f),  // out of the bottom, no floor
+        livingPiece(-0.19f, 0.5f, -3.0f, 0.0f, 0.02f, 4.9f),  // out of the side, no walls
+        livingPiece(0.5f, 1.3f, 0.0f, 0.0f, 0.02f, 4.9f),     // still inside: lives
+    };
+    pieces[0].life() = 0.005f;
+    const std::vector<Piece> got = expectModelStep(pieces, Fields(), kGas, 0.0f, 0.0f);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(got[static_cast<size_t>(i)].life(), 0.0f) << "piece " << i;
+    EXPECT_GT(got[4].life(), 0.99f);
+}
+
+TEST_F(DebrisSimulation, CollideZeroMeansNoBodyFloorOrWalls) {
+    Fields body;
+    body.mask = [](float x, float) { return Vec4{1.0f, 0.8f, 0.2f + 0.6f * x, 0.0f}; };
+    std::vector<Piece> pieces = {
+        livingPiece(0.5f, 0.6f, 1.0f, 0.0f, 0.02f, 4.9f),
+        livingPiece(0.5f, 0.035f, 0.0f, -1.0f, 0.02f, 4.9f),
+        livingPiece(0.001f, 0.5f, -1.0f, 0.0f, 0.02f, 4.9f),
+    };
+    pieces[0].life() = 0.5f;
+    const std::vector<Piece> got = expectModelStep(pieces, body, kSolid, 0.0f);
+    EXPECT_GT(got[0].vx(), 0.9f);
+    EXPECT_LT(got[1].y(), 0.035f);
+    EXPECT_LT(got[2].x(), 0.0f);
+}
+
+// Spawning, counted over many frames with every piece dead at the start of each.
+class DebrisSpawn : public DebrisSimulation {
+protected:
+    struct Count {
+        int trials = 0, spawned = 0;
+        std::vector<Piece> births;
+    };
+    Count run(const Fields& fields, const debris::DebrisFrame& f, int frames, const FloatTexture* motion = nullptr) {
+        Count c;
+        for (int n = 0; n < frames; ++n) {
+            testdebris::uploadCurrent(debris_.state(), {});
+            const std::vector<Piece> got = step(fields, f, motion);
+            for (Piece p : got) {
+                ++c.trials;
+                if (p.s[2][2] > 0.5f) {
+                    ++c.spawned;
+                    c.births.push_back(p);
+                }
+            }
+        }
+        return c;
+    }
+    static Fields movingEdge() {
+        Fields f;
+        f.mask = [](float, float) { return Vec4{1.0f, 0.5f, 0.5f, 0.0f}; };  // the soft edge everywhere
+        f.bodyVx = 0.5f;
+        return f;
+    }
+    static Fields stillUnderside() {
+        Fields f;  // the large blur rises upwards: every point is on the body's underside
+        f.mask = [](float, float y) { return Vec4{1.0f, 0.5f, 0.2f + 0.6f * y, 0.0f}; };
+        return f;
+    }
+    static void expectBirthValues(const Count& c, int preset) {
+        const debris::MaterialPreset& m = materialPreset(preset);
+        for (Piece p : c.births) {
+            EXPECT_FLOAT_EQ(p.life(), 1.0f);
+            EXPECT_EQ(p.z(), 0.0f);
+            EXPECT_EQ(p.angle(), 0.0f);
+            EXPECT_EQ(p.tilt(), 0.0f);
+            EXPECT_GE(p.size(), m.mSizeMin * 0.4f - 1e-7f);
+            EXPECT_LE(p.size(), m.mSizeMax * 2.0f + 1e-7f);
+            EXPECT_GE(p.lifeScale(), 0.6f);
+            EXPECT_LE(p.lifeScale(), 1.4f);
+            EXPECT_GE(p.s[2][1], 0.0f);
+            EXPECT_LT(p.s[2][1], 97.0f);
+            if (m.mG >= 0.0f && m.mG < 0.5f) {
+                EXPECT_GE(p.gravity(), 0.02f);
+                EXPECT_LE(p.gravity(), 0.14f);
+            } else {
+                EXPECT_NEAR(p.gravity(), m.mG, std::fabs(m.mG) * 0.2f + 1e-6f);
+            }
+            EXPECT_GE(p.x(), 0.0f);
+            EXPECT_LE(p.x(), 1.0f);
+            EXPECT_GE(p.y(), 0.0f);
+            EXPECT_LE(p.y(), 1.0f);
+        }
+    }
+};
+
+TEST_F(DebrisSpawn, MovingOpaqueEdgeSpawnsWithTheStatedChance) {
+    // 40 frames x 96 pieces: the rate is within 5 standard deviations (about 0.03) of its chance.
+    const Count solid = run(movingEdge(), frame(kSolid, 0.35f), 40);
+    EXPECT_NEAR(static_cast<double>(solid.spawned) / solid.trials, 0.21, 0.033);
+    expectBirthValues(solid, kSolid);
+    // Debris 1 with Sand Dust (mSpawn 3): capped at 0.95.
+    const Count sand = run(movingEdge(), frame(kSand, 1.0f), 20);
+    EXPECT_NEAR(static_cast<double>(sand.spawned) / sand.trials, 0.95, 0.025);
+    expectBirthValues(sand, kSand);
+    // Floating material: gravity from 0.02..0.14.
+    expectBirthValues(run(movingEdge(), frame(kFragment, 1.0f), 5), kFragment);
+    // Pieces inherit the body's motion: on average they fly with it, to the right.
+    double vx = 0.0;
+    for (Piece p : sand.births) vx += p.vx();
+    EXPECT_GT(vx / sand.births.size(), 0.3);
+}
+
+TEST_F(DebrisSpawn, StillBodySpawnsOnlyDrips) {
+    EXPECT_EQ(run(stillUnderside(), frame(kSolid, 1.0f), 30).spawned, 0);
+    EXPECT_EQ(run(stillUnderside(), frame(kLeaf, 1.0f), 10).spawned, 0);
+    // Water drips from the underside: 0.95 x one in four candidates.
+    const Count water = run(stillUnderside(), frame(kWater, 1.0f), 40);
+    EXPECT_NEAR(static_cast<double>(water.spawned) / water.trials, 0.95 * 0.25, 0.035);
+    for (Piece p : water.births) {
+        EXPECT_FLOAT_EQ(p.vx(), 0.0f);
+        EXPECT_FLOAT_EQ(p.vy(), -0.05f);
+        EXPECT_EQ(p.zVel(), 0.0f);
+    }
+    expectBirthValues(water, kWater);
+    // The top of a still body does not drip.
+    Fields top = stillUnderside();
+    top.mask = [](float, float y) { return Vec4{1.0f, 0.5f, 0.8f - 0.6f * y, 0.0f}; };
+    EXPECT_EQ(run(top, frame(kWater, 1.0f), 20).spawned, 0);
+}
+
+TEST_F(DebrisSpawn, NothingSpawnsWhereTheEffectIsTranslucentOrNothingMoves) {
+    // Left half below 0.6 alpha, right half opaque: births only on the right.
+    setEffect([](float x, float) { return x < 0.5f ? Vec4{0.5f, 0.5f, 0.5f, 0.55f} : Vec4{1.0f, 1.0f, 1.0f, 1.0f}; });
+    const Count half = run(movingEdge(), frame(kSand, 1.0f), 10);
+    EXPECT_GT(half.spawned, 300);
+    for (Piece p : half.births) EXPECT_GE(p.x(), 0.5f - 1.0f / kW);
+    // Off the soft edge (deep inside, large blur 1) nothing spawns.
+    Fields inside = movingEdge();
+    inside.mask = [](float, float) { return Vec4{1.0f, 1.0f, 1.0f, 0.0f}; };
+    EXPECT_EQ(run(inside, frame(kSand, 1.0f), 10).spawned, 0);
+    // Where the motion history is below 0.3 nothing spawns either.
+    FloatTexture still(kF, kF, testpipe::uniformTexels(kF, kF, {0.2f, 0, 0, 0}), true);
+    EXPECT_EQ(run(movingEdge(), frame(kSand, 1.0f), 10, &still).spawned, 0);
+    FloatTexture moving(kF, kF, testpipe::uniformTexels(kF, kF, {0.4f, 0, 0, 0}), true);
+    EXPECT_GT(run(movingEdge(), frame(kSand, 1.0f), 2, &moving).spawned, 100);
+}
+
+TEST_F(DebrisSpawn, NewbornPiecesCaptureTheirPatchAndKeepIt) {
+    // The effect output is a colour ramp: red = x, green = y.
+    setEffect([](float x, float y) { return Vec4{x, y, 0.0f, 1.0f}; });
+    const Count c = run(movingEdge(), frame(kSand, 1.0f), 1);
+    ASSERT_GT(c.spawned, 50);
+    const std::vector<Vec4> atlas = testpipe::readBack(debris_.state().currentAtlas());
+    const std::vector<Piece> pieces = testdebris::readCurrent(debris_.state());
+    auto tileCentre = [&](int i) {
+        return testpipe::texelAt(atlas, debris::kAtlasWidth, (i % 12) * 32 + 16, (i / 12) * 32 + 16);
+    };
+    for (int i = 0; i < debris::kPieces; ++i) {
+        Piece p = pieces[static_cast<size_t>(i)];
+        if (p.s[2][2] < 0.5f) continue;
+        const Vec4 t = tileCentre(i);
+        EXPECT_NEAR(t[0], p.x(), 0.03f) << "piece " << i;
+        EXPECT_NEAR(t[1], p.y(), 0.03f) << "piece " << i;
+    }
+    // Next frame nothing is born and the effect turns blue: every tile keeps its look.
+    setEffect([](float, float) { return Vec4{0.0f, 0.0f, 1.0f, 1.0f}; });
+    step(movingEdge(), frame(kSand, 0.0f));
+    const std::vector<Vec4> kept = testpipe::readBack(debris_.state().currentAtlas());
+    EXPECT_EQ(kept, atlas);
+}
+
+}  // namespace
