@@ -29,7 +29,7 @@ struct FrameFeatures {
     bool motionField = false;
     bool motionReveal = false;
     bool genericInertia = false;
-    int autoDebrisMaterial = 0;  // what "Auto" picks; 0 none
+    int autoDebrisMaterial = 0;  // the preset "Auto" picks, 0..9
     PreSettings pre;
     StateSettings state;
     HistorySettings history;

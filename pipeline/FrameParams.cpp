@@ -24,6 +24,8 @@ void FrameParams::resolve(const kit::Plugin& plugin) {
     inertia.resolve(plugin, "Inertia");
     delay.resolve(plugin, "Delay");
     debris.resolve(plugin, "Debris");
+    collide.resolve(plugin, "Collide");
+    ground.resolve(plugin, "Ground");
     material.resolve(plugin, "Material");
     renderScale.resolve(plugin, "Render_Scale");
 }

@@ -19,7 +19,7 @@ private:
 struct FrameParams {
     ParamRef maskSource, scope, lumaKey, edgeSmooth;
     ParamRef motionMode, motion, motionSens, motionDecay;
-    ParamRef inertia, delay, debris, material, renderScale;
+    ParamRef inertia, delay, debris, collide, ground, material, renderScale;
 
     void resolve(const kit::Plugin& plugin);
 };
@@ -38,6 +38,8 @@ constexpr float kMotionDecayMotion = 0.9f;
 constexpr float kMotionDecayReveal = 0.92f;
 constexpr float kInertia = 1.0f;
 constexpr float kDebris = 0.0f;
+constexpr float kCollide = 1.0f;
+constexpr float kGround = 1.0f;
 constexpr float kMaterial = 0.0f;
 constexpr float kRenderScale = 0.0f;  // "Auto"
 }  // namespace fallback

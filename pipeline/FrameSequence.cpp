@@ -85,7 +85,8 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     segment(Segment::State);
     memory_.runState(memoryInputs, f);
 
-    // 12-13. The effect pass, at the render size when below full scale (debris target choice to come).
+    // 12-13. The effect pass: into the debris effect target in a debris frame, else at the render size when
+    // below full scale.
     segment(Segment::Main);
     chooseEffectTarget(f);
     runEffectPass(f);
@@ -94,8 +95,9 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     segment(Segment::Blit);
     if (f.scaledTarget) runOutputCopy(f);
 
-    // 15. Debris (to come).
+    // 15. Debris: simulation, atlas and the composite into the host's framebuffer, in place of the copy.
     segment(Segment::Debris);
+    if (f.debrisPreset >= 0) runDebris(f);
 
     // 16. Pass-times report, then the performance log's frame ends.
     reportPassTimes();
@@ -114,7 +116,7 @@ void FrameSequence::clean() {
     fieldGrid_.release();
     fieldGrid_.resetSelectors();
     releaseShared(scaledSlot_);
-    releaseShared(debrisSlot_);
+    debris_.release();
     memory_.release();
     frameState_.reset();
     perfLog_.release();
@@ -253,6 +255,13 @@ void FrameSequence::runPhysics(const FrameValues& f) {
 void FrameSequence::chooseEffectTarget(FrameValues& f) {
     f.scaledTarget = false;
     frameState_.scaledTarget = Size();
+    f.debrisPreset = debris::selectPreset(read(params_.material, fallback::kMaterial),
+                                          read(params_.debris, fallback::kDebris), features_.autoDebrisMaterial);
+    if (f.debrisPreset >= 0) {
+        ScopedPassState own;  // the set-up clears the state it creates
+        if (debris_.ensure(f.render.width, f.render.height)) return;
+        f.debrisPreset = -1;  // no debris this frame
+    }
     if (f.renderScale >= kBelowFullScale) return;
     FrameState& s = frameState_;
     if (!outputCopy_.ready() && !s.outputCopyCompileFailed) s.outputCopyCompileFailed = !outputCopy_.compile();
@@ -263,11 +272,14 @@ void FrameSequence::chooseEffectTarget(FrameValues& f) {
 }
 
 void FrameSequence::runEffectPass(const FrameValues& f) {
-    // Into the plug-in's own scaled target the host's state stays out; into the host's framebuffer it applies.
+    // Into the plug-in's own targets the host's state stays out; into the host's framebuffer it applies.
     std::optional<ScopedPassState> own;
     std::optional<kit::ScopedFramebuffer> scaled;
-    if (f.scaledTarget) {
-        const RenderTarget& t = *scaledSlot_.target();
+    const RenderTarget* target = f.debrisPreset >= 0 ? &debris_.effectTarget()
+                                 : f.scaledTarget    ? scaledSlot_.target()
+                                                     : nullptr;
+    if (target) {
+        const RenderTarget& t = *target;
         own.emplace();
         scaled.emplace(t.framebuffer());
         glViewport(0, 0, t.width(), t.height());
@@ -281,7 +293,7 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     u.bindSamplerUnits();
     glUniform2f(u.maxUV, f.maxU, f.maxV);
     glUniform2f(u.fieldTexel, 1.0f / static_cast<float>(kFieldWidth), 1.0f / static_cast<float>(f.fieldHeight));
-    if (f.scaledTarget)
+    if (target)
         glUniform2f(u.resolution, static_cast<float>(f.render.width), static_cast<float>(f.render.height));
     glUniform1f(u.beatClock, frameState_.bars.advance(effect_.plugin().barPhase()));
     if (features_.genericInertia) glUniform1f(u.fxInertiaPre, f.largeOutput ? 1.0f : 0.0f);
@@ -314,6 +326,23 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
 void FrameSequence::runOutputCopy(const FrameValues& f) {
     restoreHostViewport(f);
     outputCopy_.draw(quad(), scaledSlot_.target()->texture());
+}
+
+void FrameSequence::runDebris(const FrameValues& f) {
+    debris::DebrisFrame d;
+    d.maskField = fieldGrid_.maskField().newest().texture();
+    d.physics = fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture();
+    d.motion = features_.motionField ? fieldGrid_.motion().newest().texture() : 0;
+    d.dt = frameState_.frameInterval;
+    d.amount = read(params_.debris, fallback::kDebris);
+    d.inertia = read(params_.inertia, fallback::kInertia);
+    d.collide = read(params_.collide, fallback::kCollide);
+    d.ground = read(params_.ground, fallback::kGround);
+    d.preset = f.debrisPreset;
+    debris_.simulate(quad(), d);
+    // The frame's last draw: into the host's framebuffer at its viewport, with its blend state.
+    restoreHostViewport(f);
+    debris_.composite(quad(), frameState_.frameInterval);
 }
 
 }  // namespace pipeline

@@ -3,6 +3,7 @@
 // GL objects are made in the hooks only, never by construction or destruction.
 #pragma once
 
+#include "debris/Debris.h"
 #include "diagnostics/PerfLog.h"
 #include "kit/FFGLTypes.h"
 #include "pipeline/BodyPhysics.h"
@@ -45,6 +46,7 @@ public:
     const RevealField& revealField() const { return revealField_; }
     const PoolSlot& scaledEffectSlot() const { return scaledSlot_; }
     const EffectMemory& memory() const { return memory_; }
+    const debris::Debris& debris() const { return debris_; }
 
 private:
     // The steps of a frame, in the order render() runs them.
@@ -58,6 +60,7 @@ private:
     void chooseEffectTarget(FrameValues& f);
     void runEffectPass(const FrameValues& f);
     void runOutputCopy(const FrameValues& f);
+    void runDebris(const FrameValues& f);
     static void restoreHostViewport(const FrameValues& f);
 
     float read(const ParamRef& p, float fallbackValue) const { return p.read(effect_.plugin(), fallbackValue); }
@@ -79,7 +82,7 @@ private:
     OutputCopy outputCopy_;
     EffectMemory memory_{effect_, features_};
     PoolSlot scaledSlot_;
-    PoolSlot debrisSlot_;
+    debris::Debris debris_;  // holds the debris effect target's pool slot
     diagnostics::PerfLog perfLog_;
 };
 

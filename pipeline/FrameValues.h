@@ -23,6 +23,7 @@ struct FrameValues {
     Size render;
     bool largeOutput = false;
     bool scaledTarget = false;  // the effect pass draws into the scaled effect target
+    int debrisPreset = -1;      // a debris frame with this material preset; -1: no debris
 };
 
 }  // namespace pipeline

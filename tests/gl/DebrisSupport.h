@@ -20,19 +20,33 @@ using testgl::Vec4;
 struct Piece {
     Vec4 s[4] = {};
     float& x() { return s[0][0]; }
+    float x() const { return s[0][0]; }
     float& y() { return s[0][1]; }
+    float y() const { return s[0][1]; }
     float& vx() { return s[0][2]; }
+    float vx() const { return s[0][2]; }
     float& vy() { return s[0][3]; }
+    float vy() const { return s[0][3]; }
     float& life() { return s[1][0]; }
+    float life() const { return s[1][0]; }
     float& gravity() { return s[1][1]; }
+    float gravity() const { return s[1][1]; }
     float& angle() { return s[1][2]; }
+    float angle() const { return s[1][2]; }
     float& spin() { return s[1][3]; }
+    float spin() const { return s[1][3]; }
     float& size() { return s[2][0]; }
+    float size() const { return s[2][0]; }
     float& lifeScale() { return s[2][3]; }
+    float lifeScale() const { return s[2][3]; }
     float& z() { return s[3][0]; }
+    float z() const { return s[3][0]; }
     float& zVel() { return s[3][1]; }
+    float zVel() const { return s[3][1]; }
     float& tilt() { return s[3][2]; }
+    float tilt() const { return s[3][2]; }
     float& tiltSpeed() { return s[3][3]; }
+    float tiltSpeed() const { return s[3][3]; }
 };
 
 inline Piece livingPiece(float x, float y, float vx, float vy, float size, float gravity) {

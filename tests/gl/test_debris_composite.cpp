@@ -24,6 +24,9 @@ protected:
         REQUIRE_PIPELINE_GL();
         ASSERT_TRUE(composite_.compile());
         ASSERT_TRUE(state_.create());
+        // Every tile an opaque orange patch, as tiles cut from an opaque effect output are.
+        testdebris::uploadPicture(state_.currentAtlas().texture(), debris::kAtlasWidth, debris::kAtlasHeight,
+                                  [](float, float) { return Vec4{0.9f, 0.5f, 0.2f, 1.0f}; });
     }
     void TearDown() override {
         composite_.release();
@@ -117,19 +120,20 @@ TEST_F(DebrisCompositeTest, BehindPiecesHideBehindTheBodyFrontPiecesCoverIt) {
     EXPECT_NEAR(hidden[0], 1.0f, 1e-6f);
     EXPECT_NEAR(hidden[1], 0.0f, 1e-6f);
     EXPECT_GT(at(behind, 0.75f, 0.5f)[3], 0.9f);  // seen where the effect is transparent
-    onBody.z() = -0.5f;  // flying at the camera
-    const Vec4 covering = at(draw(fx.id(), {onBody}, kSand), 0.25f, 0.5f);
-    EXPECT_GT(covering[1], 0.1f);  // the piece's grey, not the red underneath
+    onBody.z() = -0.5f;  // flying at the camera: drawn larger and further from the centre, at x = 1/6
+    const Vec4 covering = at(draw(fx.id(), {onBody}, kSand), 1.0f / 6.0f, 0.5f);
+    EXPECT_GT(covering[1], 0.1f);  // the piece's orange, not the red underneath
     EXPECT_NEAR(covering[3], 1.0f, 1e-3f);
 }
 
 TEST_F(DebrisCompositeTest, LowPiecesCastAContactShadow) {
     FloatTexture clear(1, 1, {{0, 0, 0, 0}});
-    const std::vector<Vec4> got = draw(clear.id(), {livingPiece(0.5f, 0.045f, 0, 0, 0.02f, 4.9f)}, kSand);
-    const Vec4 under = at(got, 0.5f, 0.02f);
-    EXPECT_GT(under[3], 0.05f);
+    const std::vector<Vec4> got = draw(clear.id(), {livingPiece(0.5f, 0.05f, 0, 0, 0.01f, 4.9f)}, kSand);
+    const Vec4 under = at(got, 0.5f, 0.03f);  // on the floor, below the piece
+    EXPECT_GT(under[3], 0.1f);
     EXPECT_EQ(under[0], 0.0f);  // black
-    EXPECT_EQ(at(got, 0.1f, 0.02f)[3], 0.0f);  // only near the piece
+    EXPECT_EQ(at(got, 0.2f, 0.03f)[3], 0.0f);  // only near the piece
+    EXPECT_EQ(at(got, 0.5f, 0.09f)[3], 0.0f);  // only at the bottom of the picture
 }
 
 TEST_F(DebrisCompositeTest, DigitalPiecesSnapToTheirGridUnrotatedAndFlicker) {

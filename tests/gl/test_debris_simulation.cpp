@@ -20,7 +20,7 @@ using testgl::Vec4;
 constexpr int kW = 64, kH = 36;  // render size: aspect 16:9
 constexpr float kAspect = static_cast<float>(kW) / static_cast<float>(kH);
 constexpr int kF = 64;           // field textures, kF x kF
-constexpr int kSolid = 1, kLeaf = 2, kWater = 3, kFragment = 0, kSand = 8, kGas = 5;
+constexpr int kSolid = 1, kLeaf = 2, kWater = 3, kFragment = 0, kSand = 8;
 
 class DebrisSimulation : public testing::Test {
 protected:
@@ -188,13 +188,13 @@ TEST_F(DebrisSimulation, BodyPushesPiecesOutAlongItsSurfaceNormal) {
 TEST_F(DebrisSimulation, PiecesDieOfAgeAndBeyondTheBounds) {
     std::vector<Piece> pieces = {
         livingPiece(0.5f, 0.5f, 0.0f, 0.0f, 0.02f, 4.9f),
-        livingPiece(0.5f, 1.34f, 0.0f, 3.0f, 0.02f, -0.9f),  // rising out of the top
+        livingPiece(0.5f, 1.34f, 0.0f, 3.0f, 0.02f, 4.9f),   // flying out of the top
         livingPiece(0.5f, -0.19f, 0.0f, -2.0f, 0.02f, 4.9f),  // out of the bottom, no floor
         livingPiece(-0.19f, 0.5f, -3.0f, 0.0f, 0.02f, 4.9f),  // out of the side, no walls
         livingPiece(0.5f, 1.3f, 0.0f, 0.0f, 0.02f, 4.9f),     // still inside: lives
     };
     pieces[0].life() = 0.005f;
-    const std::vector<Piece> got = expectModelStep(pieces, Fields(), kGas, 0.0f, 0.0f);
+    const std::vector<Piece> got = expectModelStep(pieces, Fields(), kSolid, 0.0f, 0.0f);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(got[static_cast<size_t>(i)].life(), 0.0f) << "piece " << i;
     EXPECT_GT(got[4].life(), 0.99f);
 }
