@@ -19,6 +19,7 @@ using testgl::Vec4;
 // S3 depth, depth velocity, tilt, tilt speed.
 struct Piece {
     Vec4 s[4] = {};
+    bool operator==(const Piece& o) const { return s[0] == o.s[0] && s[1] == o.s[1] && s[2] == o.s[2] && s[3] == o.s[3]; }
     float& x() { return s[0][0]; }
     float x() const { return s[0][0]; }
     float& y() { return s[0][1]; }

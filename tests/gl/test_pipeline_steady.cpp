@@ -52,11 +52,15 @@ TEST(PipelineSteadyFrame, CreatesNoGLObjectAndAllocatesNothing) {
     struct Case {
         const char* what;
         float renderScale, scope;
+        float material = 0.0f;
     };
     for (const Case c : {Case{"full scale", 1.0f, 1.0f}, Case{"50 %, output copy", 3.0f, 1.0f},
-                         Case{"whole frame, no stab pass", 2.0f, 0.0f}}) {
+                         Case{"whole frame, no stab pass", 2.0f, 0.0f}, Case{"debris, 50 %", 3.0f, 1.0f, 11.0f},
+                         Case{"debris, full scale", 1.0f, 1.0f, 4.0f}}) {
         ASSERT_TRUE(fx.set("Render_Scale", c.renderScale));
         ASSERT_TRUE(fx.set("Scope", c.scope));
+        ASSERT_TRUE(fx.set("Material", c.material));
+        ASSERT_TRUE(fx.set("Debris", 1.0f));
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(testpipe::processFrame(fx, &input, fb, vp));  // settle
 
         const uint64_t created = pipeline::glCreations();
