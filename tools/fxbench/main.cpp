@@ -1,7 +1,7 @@
 // fxbench: GPU time of frame-pipeline passes at several output sizes, measured side by side in one run
 // (sizes interleaved round by round), reported as medians and ratios.
 //
-//   fxbench [--rounds N] [--full] [--only mask|effect|fields]
+//   fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]
 //
 // mask field  the four mask passes (downsample, two blurs, smoothing) for a 1280x720 and a 3840x2160 output:
 //             the field grid is 480 columns wide either way, so the two should cost the same.
@@ -9,6 +9,8 @@
 //             3840x2160), timed through the framework's draw hooks; --full adds "Full" on 7680x4320.
 // fields      the fields segment (mask, motion, physics, inertia filter) beside the effect pass at "Full" on
 //             1920x1080 and 3840x2160: the segment stays on the 480-column grid, the effect pass grows.
+// debris      simulation, atlas and composite beside the effect pass at 1280x720 and 1920x1080 with 0, 48 and
+//             96 living pieces: the composite loops over every piece for every output pixel.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "pipeline/FieldGrid.h"
 #include "pipeline/FrameSizes.h"
 #include "pipeline/MaskField.h"
+#include "tools/fxbench/DebrisBench.h"
 #include "tools/fxbench/FieldsBench.h"
 #include "tools/fxbench/GpuTimer.h"
 #include "tools/fxbench/TimedDadiri.h"
@@ -218,10 +221,10 @@ int main(int argc, char** argv) {
             withFull = true;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc &&
                    (std::strcmp(argv[i + 1], "mask") == 0 || std::strcmp(argv[i + 1], "effect") == 0 ||
-                    std::strcmp(argv[i + 1], "fields") == 0)) {
+                    std::strcmp(argv[i + 1], "fields") == 0 || std::strcmp(argv[i + 1], "debris") == 0)) {
             only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields]\n");
+            std::fprintf(stderr, "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]\n");
             return 2;
         }
     }
@@ -234,6 +237,7 @@ int main(int argc, char** argv) {
     const auto wanted = [&only](const char* section) { return only.empty() || only == section; };
     const bool ok = (!wanted("mask") || benchMaskField(rounds)) &&
                     (!wanted("effect") || benchEffectPass(rounds, withFull)) &&
-                    (!wanted("fields") || fxbench::benchFields(rounds));
+                    (!wanted("fields") || fxbench::benchFields(rounds)) &&
+                    (!wanted("debris") || fxbench::benchDebris(rounds));
     return ok ? 0 : 1;
 }

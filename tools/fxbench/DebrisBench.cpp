@@ -1,0 +1,168 @@
+#include "tools/fxbench/DebrisBench.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "debris/Debris.h"
+#include "host/Texture.h"
+#include "kit/Scoped.h"
+#include "kit/ScreenQuad.h"
+#include "pipeline/RenderTarget.h"
+#include "tools/fxbench/GpuTimer.h"
+#include "tools/fxbench/TimedDadiri.h"
+
+namespace fxbench {
+
+namespace {
+
+constexpr int kSolid = 1;  // lit polygons with a cut edge: a middle-cost shape
+constexpr int kLivingCounts[3] = {0, 48, 96};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Four state rows with `living` pieces spread over the picture at the material's middle size, flying.
+void uploadPieces(const debris::DebrisState& state, int living) {
+    const debris::MaterialPreset& m = debris::materialPreset(kSolid);
+    std::vector<float> rows[4];
+    for (auto& r : rows) r.assign(debris::kPieces * 4, 0.0f);
+    for (int i = 0; i < living; ++i) {
+        const float a = static_cast<float>(i) * 2.399963f;  // golden angle: an even spread
+        const float r = std::sqrt((static_cast<float>(i) + 0.5f) / debris::kPieces) * 0.45f;
+        const float s0[4] = {0.5f + r * std::cos(a), 0.5f + r * std::sin(a), 0.3f * std::cos(a), 0.5f};
+        const float s1[4] = {0.8f, m.mG, a, 2.0f};
+        const float s2[4] = {0.5f * (m.mSizeMin + m.mSizeMax), std::fmod(a * 13.0f, 97.0f), 0.0f, 1.0f};
+        const float s3[4] = {std::sin(a) * 0.5f, 0.0f, a * 0.5f, 1.0f};
+        const float* src[4] = {s0, s1, s2, s3};
+        for (int k = 0; k < 4; ++k) std::copy(src[k], src[k] + 4, rows[k].begin() + i * 4);
+    }
+    for (int k = 0; k < 4; ++k) {
+        glBindTexture(GL_TEXTURE_2D, state.current(k).texture());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, debris::kPieces, 1, GL_RGBA, GL_FLOAT, rows[k].data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+struct Output {
+    const char* label;
+    uint32_t w, h;
+    std::unique_ptr<TimedDadiri> fx;
+    host::HostFramebuffer fb;
+    debris::Debris debris;
+    std::vector<double> effect, simulation[3], atlas[3], composite[3];
+};
+
+}  // namespace
+
+bool benchDebris(int rounds) {
+    kit::ScreenQuad quad;
+    GpuTimer timer, passTimer;
+    pipeline::RenderTarget field;  // stands in for the mask, physics and motion fields: no body, no spawns
+    host::InputTexture input;
+    if (!quad.create() || !timer.create() || !passTimer.create() || !field.create(480, 270, GL_RGBA16F) ||
+        !input.create(host::Picture::filled(1920, 1080, 90, 60, 40, 255))) {
+        std::fprintf(stderr, "fxbench: debris could not be set up\n");
+        return false;
+    }
+    {
+        kit::ScopedViewport keep;
+        pipeline::clearToZero(field);
+    }
+    Output outputs[2];
+    outputs[0].label = "1280x720";
+    outputs[0].w = 1280, outputs[0].h = 720;
+    outputs[1].label = "1920x1080";
+    outputs[1].w = 1920, outputs[1].h = 1080;
+    for (Output& o : outputs) {
+        o.fx = std::make_unique<TimedDadiri>(passTimer);
+        const kit::ViewportStruct vp{0, 0, o.w, o.h};
+        if (!o.fb.create(o.w, o.h) || !o.fx->set("Render_Scale", 1.0f) || !o.fx->initGL(vp) ||
+            !o.debris.ensure(static_cast<int>(o.w), static_cast<int>(o.h))) {
+            std::fprintf(stderr, "fxbench: no targets for %s\n", o.label);
+            return false;
+        }
+        // Opaque tiles, as cut from an opaque effect output.
+        kit::ScopedFramebuffer fb(o.debris.state().currentAtlas().framebuffer());
+        kit::ScopedViewport keep;
+        glViewport(0, 0, debris::kAtlasWidth, debris::kAtlasHeight);
+        const GLfloat orange[4] = {0.9f, 0.5f, 0.2f, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, orange);
+    }
+    debris::DebrisFrame frame;
+    frame.maskField = field.texture();
+    frame.physics = field.texture();
+    frame.amount = 1.0f;  // every dead piece searches its 24 candidates
+    frame.preset = kSolid;
+    kit::TextureStruct record = input.record();
+    kit::TextureStruct* records[1] = {&record};
+    for (int r = -1; r < rounds; ++r) {  // round -1 warms the driver's shader variants up
+        for (Output& o : outputs) {
+            const kit::ProcessOpenGLStruct hostFrame{1, records, o.fb.fbo()};
+            o.fb.bind();
+            const bool ok = o.fx->processOpenGL(hostFrame);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (!ok) {
+                std::fprintf(stderr, "fxbench: frame failed for %s\n", o.label);
+                return false;
+            }
+            if (r >= 0) o.effect.push_back(passTimer.milliseconds());
+            for (int c = 0; c < 3; ++c) {
+                uploadPieces(o.debris.state(), kLivingCounts[c]);
+                kit::ScopedViewport keep;
+                double ms[3] = {0.0, 0.0, 0.0};
+                timer.begin();
+                o.debris.runSimulation(quad, frame);
+                timer.end();
+                ms[0] = timer.milliseconds();
+                timer.begin();
+                o.debris.runAtlas(quad);
+                timer.end();
+                ms[1] = timer.milliseconds();
+                o.fb.bind();
+                timer.begin();
+                o.debris.composite(quad, 1.0f / 60.0f);
+                timer.end();
+                ms[2] = timer.milliseconds();
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                if (r >= 0) {
+                    o.simulation[c].push_back(ms[0]);
+                    o.atlas[c].push_back(ms[1]);
+                    o.composite[c].push_back(ms[2]);
+                }
+            }
+        }
+    }
+    std::printf("debris segment beside the effect pass (Dadiri, Render_Scale Full; material Solid), ms, medians of "
+                "%d rounds:\n",
+                rounds);
+    for (Output& o : outputs) {
+        const double effect = median(o.effect);
+        std::printf("  %-9s effect pass %8.3f\n", o.label, effect);
+        for (int c = 0; c < 3; ++c) {
+            const double comp = median(o.composite[c]);
+            std::printf("    %2d living: simulation %7.3f  atlas %7.3f  composite %8.3f  composite / effect pass %.3f\n",
+                        kLivingCounts[c], median(o.simulation[c]), median(o.atlas[c]), comp,
+                        effect > 0 ? comp / effect : 0.0);
+        }
+    }
+    for (Output& o : outputs) {
+        o.debris.release();
+        o.fx->deInitGL();
+        o.fb.release();
+    }
+    field.release();
+    input.release();
+    quad.release();
+    timer.release();
+    passTimer.release();
+    return true;
+}
+
+}  // namespace fxbench
