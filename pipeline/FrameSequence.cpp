@@ -258,7 +258,6 @@ void FrameSequence::chooseEffectTarget(FrameValues& f) {
     f.debrisPreset = debris::selectPreset(read(params_.material, fallback::kMaterial),
                                           read(params_.debris, fallback::kDebris), features_.autoDebrisMaterial);
     if (f.debrisPreset >= 0) {
-        ScopedPassState own;  // the set-up clears the state it creates
         if (debris_.ensure(f.render.width, f.render.height)) return;
         f.debrisPreset = -1;  // no debris this frame
     }

@@ -9,10 +9,14 @@ cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 work="${OUT_DIR:-out}/debris-materials"
 
-if ! command -v montage >/dev/null; then
+missing=()
+for p in imagemagick fonts-dejavu-core; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends imagemagick
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 source scripts/xvfb.sh
 zi_start_xvfb
@@ -32,6 +36,6 @@ done
 
 args=()
 for i in "${!materials[@]}"; do args+=(-label "${materials[$i]}" "${tiles[$i]}"); done
-montage -background '#26262e' -fill '#e8e8f0' -pointsize 14 "${args[@]}" \
+montage -background '#26262e' -fill '#e8e8f0' -font DejaVu-Sans -pointsize 14 "${args[@]}" \
   -tile 5x2 -geometry 320x180+6+6 docs/debris-materials.png
 echo "wrote docs/debris-materials.png"
