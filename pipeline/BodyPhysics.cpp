@@ -15,14 +15,17 @@ bool BodyPhysics::compile() {
     loc_.dt = program_.location("dt");
     loc_.warm = program_.location("warm");
     loc_.inertia = program_.location("inertia");
-    loc_.stage = program_.location("stage");
     return true;
 }
 
 void BodyPhysics::run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, GLuint maskField, float dt, float inertia,
                       WarmUp& warmUp) const {
+    if (!pairs.joined()) return;  // the grid joins them when it makes them
     {
         const RenderTarget& phys = pairs.newest(FieldGrid::kPhysicsPair);
+        // Reads the newest targets, writes both older ones in one draw: physics on output 0, spring on 1.
+        kit::ScopedFramebuffer fb(pairs.olderJoined());
+        glViewport(0, 0, phys.width(), phys.height());
         kit::ScopedProgram program(program_.id());
         kit::ScopedTexture t0(0, maskField);
         kit::ScopedTexture t1(1, phys.texture());
@@ -34,14 +37,7 @@ void BodyPhysics::run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, GLuint
         glUniform1f(loc_.dt, dt);
         glUniform1f(loc_.warm, warmUp.warm());
         glUniform1f(loc_.inertia, inertia);
-        glViewport(0, 0, phys.width(), phys.height());
-        // Both stages read the same previous targets: the selector flips only after the second.
-        const size_t written[2] = {FieldGrid::kSpringPair, FieldGrid::kPhysicsPair};
-        for (int stage = 0; stage < 2; ++stage) {
-            kit::ScopedFramebuffer fb(pairs.older(written[stage]).framebuffer());
-            glUniform1f(loc_.stage, static_cast<float>(stage));
-            quad.draw();
-        }
+        quad.draw();
     }
     pairs.flip();
     warmUp.countDown();

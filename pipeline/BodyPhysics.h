@@ -16,17 +16,17 @@ public:
     void release() { program_.release(); }
     bool ready() const { return program_.ready(); }
 
-    // Stage 0 into the older spring target, stage 1 into the older physics target, both from the newest
-    // targets; then the shared selector flips and the warm-up counts down. `maskField` is the newest mask
+    // One draw from the newest targets into both older ones (the pairs must be joined): physics and spring
+    // together; then the shared selector flips and the warm-up counts down. `maskField` is the newest mask
     // field; dt in seconds; inertia is the Inertia parameter. Leaves the viewport at the targets' size.
+    // Does nothing while the pairs are not joined.
     void run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, GLuint maskField, float dt, float inertia,
              WarmUp& warmUp) const;
 
 private:
     PassProgram program_;
     struct {
-        GLint fieldTex = -1, physTex = -1, physVTex = -1, fieldTexel = -1, dt = -1, warm = -1, inertia = -1,
-              stage = -1;
+        GLint fieldTex = -1, physTex = -1, physVTex = -1, fieldTexel = -1, dt = -1, warm = -1, inertia = -1;
     } loc_;
 };
 

@@ -21,7 +21,7 @@ bool remakeCleared(RenderTarget& t, int width, int height) {
 
 bool FieldGrid::complete(bool motionField, bool genericInertia) const {
     return mask_.exists() && blur_.exists() && maskField_.complete() && (!motionField || motion_.complete()) &&
-           physics_.complete() && (!genericInertia || inertia_.exists());
+           physics_.complete() && physics_.joined() && (!genericInertia || inertia_.exists());
 }
 
 bool FieldGrid::ensure(int height, bool motionField, bool genericInertia, FrameState& state) {
@@ -54,6 +54,8 @@ bool FieldGrid::build(int height, bool motionField, bool genericInertia, FrameSt
     clearToZero(physics_.at(kSpringPair, 0));
     if (!remakeCleared(physics_.at(kPhysicsPair, 1), w, height) || !remakeCleared(physics_.at(kSpringPair, 1), w, height))
         return false;
+    // One draw writes both pairs (BodyPhysics).
+    if (!physics_.join()) return false;
     state.physics.restart();
     state.lastFrameTime = -1.0;
     return true;

@@ -1,5 +1,6 @@
 // The targets of the 480-column field grid: mask and blur working targets, the mask field, motion,
-// physics and spring pairs and the inertia target, all RGBA16F, created and cleared together.
+// physics and spring pairs and the inertia target, all RGBA16F, created and cleared together. The physics
+// and spring pairs are joined: one framebuffer per selector writes both older targets.
 #pragma once
 
 #include "pipeline/FrameState.h"
@@ -10,6 +11,7 @@ namespace pipeline {
 class FieldGrid {
 public:
     // Pairs of the shared physics selector.
+    // Also the colour attachment (and fragment output) each is written through.
     static constexpr size_t kPhysicsPair = 0;  // rg body velocity, ba spring displacement (uv)
     static constexpr size_t kSpringPair = 1;   // rg spring velocity, b and a the previous body signal
 

@@ -2,11 +2,12 @@
 // Body physics on the field grid. The body signal (mostly the mask's small blur, a little luma) is tracked
 // by a regularised Lucas-Kanade flow; the body velocity blends that flow with its own past and its
 // neighbours'; the body's acceleration drives an under-damped spring whose displacement lags behind the
-// body and overshoots when it stops. Drawn twice from the same previous targets:
-//   stage 0 -> spring pair: rg spring velocity (uv/s), b and a the mask's g and a (next frame's signal)
-//   stage 1 -> physics pair: rg body velocity (uv/s), ba spring displacement (uv)
+// body and overshoots when it stops. One draw from the previous targets writes both new ones:
+//   output 0 -> physics pair: rg body velocity (uv/s), ba spring displacement (uv)
+//   output 1 -> spring pair: rg spring velocity (uv/s), b and a the mask's g and a (next frame's signal)
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 physOut;
+layout(location = 1) out vec4 springOut;
 
 uniform sampler2D fieldTex;  // mask field: g small blur of the mask, a luma
 uniform sampler2D physTex;   // previous physics target
@@ -15,7 +16,6 @@ uniform vec2 fieldTexel;
 uniform float dt;       // seconds since the previous frame
 uniform float warm;
 uniform float inertia;  // drive of the spring
-uniform float stage;
 
 const float kStiffness = 101.0;  // 1.6 Hz
 const float kDampingRatio = 0.35;
@@ -85,5 +85,6 @@ void main()
     sv = clamp(sv, -kMaxSpringVelocity, kMaxSpringVelocity);
     vec2 D = clamp(Pp.ba + sv * dt, -kMaxDisplacement, kMaxDisplacement);
 
-    fragColor = stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
+    physOut = vec4(vel, D * warm);
+    springOut = vec4(sv * warm, F.g, F.a);
 }

@@ -29,6 +29,7 @@ protected:
                 ASSERT_TRUE(pairs_.at(pair, which).create(kW, kH, GL_RGBA16F));
                 pipeline::clearToZero(pairs_.at(pair, which));
             }
+        ASSERT_TRUE(pairs_.join());
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
