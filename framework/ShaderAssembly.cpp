@@ -135,12 +135,16 @@ std::string variantSubstitution(const std::string& effectText) {
 AssembledSources assembleSources(const std::string& effectText, const AssemblySwitches& switches) {
     AssembledSources out;
     // Feature lines, globals and the safe-math block are never rewritten: the block keeps its built-ins.
-    out.effect = join({
-        featureLines(switches),
-        kFrameworkGlobals,
-        shaderlib::safeMathBlock(),
-        guardedMathRewrite(shaderlib::libraryText() + mainProgramSubstitutions(effectText) + kWrapperMain),
-    });
+    const std::string body =
+        guardedMathRewrite(shaderlib::libraryText() + mainProgramSubstitutions(effectText) + kWrapperMain);
+    out.effect = join({featureLines(switches), kFrameworkGlobals, shaderlib::safeMathBlock(), body});
+    if (switches.make3D || switches.motionReveal) {
+        // Only the feature lines differ: the wrapper compiles both steps out.
+        AssemblySwitches lean = switches;
+        lean.make3D = false;
+        lean.motionReveal = false;
+        out.effectLean = join({featureLines(lean), kFrameworkGlobals, shaderlib::safeMathBlock(), body});
+    }
     if (switches.preEnabled) out.pre = variantSource("#define FX_PRE 1\n", effectText, kPreMain);
     if (switches.stateEnabled) out.state = variantSource("#define FX_STATE 1\n", effectText, kStateMain);
     return out;

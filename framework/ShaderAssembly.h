@@ -16,6 +16,9 @@ struct AssemblySwitches {
 
 struct AssembledSources {
     std::string effect;  // handed to the kit as the effect's fragment shader
+    // The same program without the 3D conversion and the motion reveal, for the frames that use neither;
+    // empty when the effect program has neither step anyway.
+    std::string effectLean;
     std::string pre;     // empty unless the pre pass is enabled
     std::string state;   // empty unless the state pass is enabled
 };

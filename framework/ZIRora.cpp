@@ -53,6 +53,7 @@ void ZIRora::setupEffect(const std::string& effectText, bool offer3D, int autoDe
     switches.stateEnabled = features_.state.enabled;
     AssembledSources sources = assembleSources(effectText, switches);
     setFragmentShader(std::move(sources.effect));
+    setLeanFragmentShader(std::move(sources.effectLean));
     features_.preSource = std::move(sources.pre);
     features_.stateSource = std::move(sources.state);
 }

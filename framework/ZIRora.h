@@ -50,11 +50,15 @@ protected:
     bool init() override { return frame_.init(); }
     bool render(const kit::ProcessOpenGLStruct& frame) override { return frame_.render(frame); }
     void clean() override { frame_.clean(); }
+    // The lean build runs while neither the 3D conversion nor the motion reveal would change the picture.
+    bool wantsLeanProgram() const override { return frame_.wantsLeanProgram(); }
 
 private:
     // What the frame sequence sees of the effect.
     const kit::Plugin& plugin() const override { return *this; }
     const kit::ShaderProgram& effectProgram() const override { return shader_; }
+    const kit::ShaderProgram& leanEffectProgram() const override { return leanShader_; }
+    bool leanFrame() const override { return kit::Effect::leanFrame(); }
     const kit::ScreenQuad& screenQuad() const override { return quad_; }
     bool compileEffectVariant(kit::ShaderProgram& program, const std::string& fragmentSource) const override {
         return compileWithPrelude(program, fragmentSource);

@@ -49,35 +49,44 @@ void KitUniforms::resolve(const ShaderProgram& program, const std::vector<Param>
 
 void KitUniforms::set(const Plugin& plugin) const {
     const ViewportStruct& vp = plugin.viewport();
-    glUniform2f(resolution, static_cast<float>(vp.width), static_cast<float>(vp.height));
-    glUniform1f(time, plugin.clock().time());
-    glUniform1f(deltaTime, plugin.clock().deltaTime());
-    glUniform1i(frame, plugin.clock().frame());
-    glUniform1f(bpm, plugin.bpm());
-    glUniform1f(phase, plugin.barPhase());
+    if (resolution >= 0) glUniform2f(resolution, static_cast<float>(vp.width), static_cast<float>(vp.height));
+    if (time >= 0) glUniform1f(time, plugin.clock().time());
+    if (deltaTime >= 0) glUniform1f(deltaTime, plugin.clock().deltaTime());
+    if (frame >= 0) glUniform1i(frame, plugin.clock().frame());
+    if (bpm >= 0) glUniform1f(bpm, plugin.bpm());
+    if (phase >= 0) glUniform1f(phase, plugin.barPhase());
     const std::vector<Param>& ps = plugin.params();
-    for (size_t i = 0; i < ps.size() && i < params.size(); ++i) glUniform1f(params[i], ps[i].value());
+    for (size_t i = 0; i < ps.size() && i < params.size(); ++i)
+        if (params[i] >= 0) glUniform1f(params[i], ps[i].value());
 }
 
 bool Effect::initGL(const ViewportStruct& viewport) {
     setViewport(viewport);
+    leanFrame_ = false;
     if (!compileWithPrelude(shader_, fragmentSource_)) return false;
     loc_.resolve(shader_, params());
+    if (!leanSource_.empty()) {
+        if (!compileWithPrelude(leanShader_, leanSource_)) return false;
+        leanLoc_.resolve(leanShader_, params());
+    }
     if (!quad_.create()) return false;
     return init();
 }
 
 void Effect::deInitGL() {
     shader_.release();
+    leanShader_.release();
     quad_.release();
+    leanFrame_ = false;
     clean();
 }
 
 bool Effect::processOpenGL(const ProcessOpenGLStruct& frame) {
     updateClock();
     if (!shader_.ready() || !quad_.ready()) return false;
-    ScopedProgram program(shader_.id());
-    loc_.set(*this);
+    leanFrame_ = leanShader_.ready() && wantsLeanProgram();
+    ScopedProgram program(leanFrame_ ? leanShader_.id() : shader_.id());
+    (leanFrame_ ? leanLoc_ : loc_).set(*this);
     return render(frame);
 }
 

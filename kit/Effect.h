@@ -1,4 +1,5 @@
-// The effect base: one fragment program over the screen quad, fed the kit's per-frame uniforms.
+// The effect base: one fragment program over the screen quad, fed the kit's per-frame uniforms. An effect
+// may add a lean build of the same program for the frames that skip some of its steps.
 #pragma once
 
 #include <string>
@@ -22,7 +23,8 @@ struct KitUniforms {
     std::vector<GLint> params;  // one per parameter, in parameter order
 
     void resolve(const ShaderProgram& program, const std::vector<Param>& parameters);
-    // The plug-in's current values, on the program in use: resolution is the host viewport's size.
+    // The plug-in's current values, on the program in use: resolution is the host viewport's size. A name
+    // the program does not use (-1) is not sent.
     void set(const Plugin& plugin) const;
 };
 
@@ -33,18 +35,31 @@ public:
     bool processOpenGL(const ProcessOpenGLStruct& frame) override;
 
     const std::string& fragmentShaderSource() const { return fragmentSource_; }
+    const std::string& leanFragmentShaderSource() const { return leanSource_; }
 
 protected:
     void setFragmentShader(std::string source) { fragmentSource_ = std::move(source); }
+    // A second build of the effect's source that leaves out steps many frames skip. When set, GL
+    // initialisation compiles it beside the effect program (either failing fails it), and every frame for
+    // which wantsLeanProgram() answers true runs it instead, drawing the same picture for less work.
+    void setLeanFragmentShader(std::string source) { leanSource_ = std::move(source); }
+    // Asked once per frame, before the kit's uniforms are set.
+    virtual bool wantsLeanProgram() const { return false; }
+    // Whether this frame runs the lean program (decided at the start of processOpenGL).
+    bool leanFrame() const { return leanFrame_; }
     // Compiles a fragment source behind the prelude, with the kit's vertex shader.
     bool compileWithPrelude(ShaderProgram& program, const std::string& fragmentSource) const;
 
     ShaderProgram shader_;
+    ShaderProgram leanShader_;  // not ready when the effect has no lean source
     ScreenQuad quad_;
 
 private:
     std::string fragmentSource_;
+    std::string leanSource_;
     KitUniforms loc_;
+    KitUniforms leanLoc_;
+    bool leanFrame_ = false;
 };
 
 }  // namespace kit

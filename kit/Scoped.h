@@ -5,17 +5,61 @@
 
 namespace kit {
 
-// Binds a framebuffer for drawing and reading; restores the draw and read bindings in force before.
+// The draw and read framebuffer bindings while a frame that knows them is open: scoped framebuffer
+// bindings then restore from here instead of asking GL, and keep it up to date. Render thread only.
+struct KnownFramebuffers {
+    bool known = false;
+    GLint draw = 0;
+    GLint read = 0;
+};
+inline KnownFramebuffers& knownFramebuffers() {
+    thread_local KnownFramebuffers k;
+    return k;
+}
+
+// Opens a frame that knows the bindings in force (read once from GL by the caller); closing it puts
+// back whatever was known before.
+class ScopedKnownFramebuffers {
+public:
+    ScopedKnownFramebuffers(GLint draw, GLint read) : saved_(knownFramebuffers()) {
+        knownFramebuffers() = KnownFramebuffers{true, draw, read};
+    }
+    ~ScopedKnownFramebuffers() { knownFramebuffers() = saved_; }
+    ScopedKnownFramebuffers(const ScopedKnownFramebuffers&) = delete;
+    ScopedKnownFramebuffers& operator=(const ScopedKnownFramebuffers&) = delete;
+
+private:
+    KnownFramebuffers saved_;
+};
+
+// Binds a framebuffer for drawing and reading; restores the draw and read bindings in force before (asked
+// of GL only outside a frame that knows them).
 class ScopedFramebuffer {
 public:
     explicit ScopedFramebuffer(GLuint fbo) {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw_);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead_);
+        KnownFramebuffers& k = knownFramebuffers();
+        if (k.known) {
+            prevDraw_ = k.draw;
+            prevRead_ = k.read;
+            k.draw = k.read = static_cast<GLint>(fbo);
+        } else {
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw_);
+            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead_);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     }
     ~ScopedFramebuffer() {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw_));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead_));
+        if (prevDraw_ == prevRead_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prevDraw_));
+        } else {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw_));
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead_));
+        }
+        KnownFramebuffers& k = knownFramebuffers();
+        if (k.known) {
+            k.draw = prevDraw_;
+            k.read = prevRead_;
+        }
     }
     ScopedFramebuffer(const ScopedFramebuffer&) = delete;
     ScopedFramebuffer& operator=(const ScopedFramebuffer&) = delete;

@@ -16,6 +16,10 @@ public:
     virtual const kit::Plugin& plugin() const = 0;
     // The effect program, compiled and linked by the kit; its kit uniforms are set before each frame.
     virtual const kit::ShaderProgram& effectProgram() const = 0;
+    // The same effect without the 3D conversion and the motion reveal (not ready when the effect has no
+    // such build), and whether the current frame runs it: then its kit uniforms are the ones set.
+    virtual const kit::ShaderProgram& leanEffectProgram() const = 0;
+    virtual bool leanFrame() const = 0;
     virtual const kit::ScreenQuad& screenQuad() const = 0;
     // Compiles a variant of the effect program (pre, state) behind the kit's prelude.
     virtual bool compileEffectVariant(kit::ShaderProgram& program, const std::string& fragmentSource) const = 0;

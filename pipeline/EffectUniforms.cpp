@@ -1,5 +1,7 @@
 #include "pipeline/EffectUniforms.h"
 
+#include "kit/Scoped.h"
+
 namespace pipeline {
 
 void EffectUniforms::resolve(const kit::ShaderProgram& p) {
@@ -28,16 +30,29 @@ void EffectUniforms::resolve(const kit::ShaderProgram& p) {
     preTexel = p.location("preTexel");
 }
 
+namespace {
+// A sampler the program does not use (-1) is not sent.
+void setUnit(GLint location, GLuint unitIndex) {
+    if (location >= 0) glUniform1i(location, static_cast<GLint>(unitIndex));
+}
+}  // namespace
+
 void EffectUniforms::bindSamplerUnits() const {
-    glUniform1i(inputTexture, static_cast<GLint>(unit::kInput));
-    glUniform1i(maskField, static_cast<GLint>(unit::kMaskField));
-    glUniform1i(motionField, static_cast<GLint>(unit::kMotionField));
-    glUniform1i(preTex, static_cast<GLint>(unit::kPre));
-    glUniform1i(physField, static_cast<GLint>(unit::kPhysField));
-    glUniform1i(revealField, static_cast<GLint>(unit::kRevealField));
-    glUniform1i(stateTex, static_cast<GLint>(unit::kState));
-    for (GLint i = 0; i < 4; ++i) glUniform1i(echoTex[i], static_cast<GLint>(unit::kEcho0) + i);
-    glUniform1i(inertiaField, static_cast<GLint>(unit::kInertiaField));
+    setUnit(inputTexture, unit::kInput);
+    setUnit(maskField, unit::kMaskField);
+    setUnit(motionField, unit::kMotionField);
+    setUnit(preTex, unit::kPre);
+    setUnit(physField, unit::kPhysField);
+    setUnit(revealField, unit::kRevealField);
+    setUnit(stateTex, unit::kState);
+    for (GLuint i = 0; i < 4; ++i) setUnit(echoTex[i], unit::kEcho0 + i);
+    setUnit(inertiaField, unit::kInertiaField);
+}
+
+void EffectUniforms::bindSamplerUnitsOnce(const kit::ShaderProgram& program) const {
+    if (!program.ready()) return;
+    kit::ScopedProgram use(program.id());
+    bindSamplerUnits();
 }
 
 }  // namespace pipeline

@@ -28,6 +28,8 @@ struct EffectUniforms {
     void resolve(const kit::ShaderProgram& program);
     // Points every sampler the program declares at its fixed unit; with the program in use.
     void bindSamplerUnits() const;
+    // The same once after linking: uses the program, sets its samplers, leaves no program in use.
+    void bindSamplerUnitsOnce(const kit::ShaderProgram& program) const;
 };
 
 }  // namespace pipeline

@@ -27,7 +27,15 @@ void bindUnit(GLuint unitIndex, GLuint texture) {
 
 bool FrameSequence::init() {
     params_.resolve(effect_.plugin());
+    studio3D_.resolve(effect_.plugin(), "Studio_3D");
+    // Sampler units are program state: set once here, not every frame.
     effectUniforms_.resolve(effect_.effectProgram());
+    effectUniforms_.bindSamplerUnitsOnce(effect_.effectProgram());
+    leanUniforms_ = EffectUniforms();
+    if (effect_.leanEffectProgram().ready()) {
+        leanUniforms_.resolve(effect_.leanEffectProgram());
+        leanUniforms_.bindSamplerUnitsOnce(effect_.leanEffectProgram());
+    }
     // Internal programs in their fixed order (state, pre and echo capture after motion). The reveal program
     // is compiled on the first frame that wants it.
     return maskField_.compileDownsample() && maskField_.compileBlur() &&
@@ -40,11 +48,14 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     FrameValues f;
     // 1. The input picture; none fails the frame.
     if (!takeInput(frame, f)) return false;
+    // What the host has bound and enabled, asked once: every pass restores from this record.
+    host_.read();
+    kit::ScopedKnownFramebuffers knownBindings(host_.drawFramebuffer, host_.readFramebuffer);
     // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
     const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
     f.fieldHeight = fieldHeight(hostViewport.width, hostViewport.height);
     {
-        ScopedPassState own;  // its creation clears targets
+        ScopedPassState own(host_);  // its creation clears targets
         if (!fieldGrid_.ensure(f.fieldHeight, features_.motionField, features_.genericInertia, frameState_))
             return false;
     }
@@ -58,7 +69,7 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     // mask stay out of every pass into the plug-in's own targets.
     segment(Segment::Stab);
     {
-        ScopedPassState own;
+        ScopedPassState own(host_);
         runStabSegment(f);
     }
     restoreHostViewport(f);
@@ -66,7 +77,7 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     // 6-7. Mask and motion fields; then the frame interval for this frame's physics and later passes.
     segment(Segment::Fields);
     {
-        ScopedPassState own;
+        ScopedPassState own(host_);
         runFieldsSegment(f);
         frameState_.frameInterval = advanceFrameInterval(frameState_.lastFrameTime, effect_.plugin().hostTime());
         runPhysics(f);
@@ -103,6 +114,17 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     reportPassTimes();
     perfLog_.frameEnd(f.viewport[2], f.viewport[3], f.renderScale);
     return true;
+}
+
+bool FrameSequence::wantsLeanProgram() const {
+    // The full program's own tests, on the values it would get; a value that is not a finite number keeps
+    // the full program, which then does with it whatever it does.
+    const float studio3D = studio3D_.exists() ? read(studio3D_, 1.0f) : 0.0f;
+    if (studio3D > 0.001f) return false;
+    if (!features_.motionReveal) return true;
+    const float mode = params_.motionMode.exists() ? read(params_.motionMode, 1.0f) : fallback::kMotionMode;
+    const float motion = read(params_.motion, fallback::kMotion);
+    return !(mode > 0.5f && motion > 0.001f);
 }
 
 void FrameSequence::clean() {
@@ -145,7 +167,7 @@ void FrameSequence::readMaskSettings(FrameValues& f) const {
 }
 
 void FrameSequence::sizeFrame(FrameValues& f) const {
-    glGetIntegerv(GL_VIEWPORT, f.viewport);
+    for (int i = 0; i < 4; ++i) f.viewport[i] = host_.viewport[i];
     const float option = read(params_.renderScale, fallback::kRenderScale);
     f.renderScale = renderScale(option, f.viewport[2], f.viewport[3]);
     f.render = renderSize(f.viewport[2], f.viewport[3], f.renderScale);
@@ -279,32 +301,40 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
                                                      : nullptr;
     if (target) {
         const RenderTarget& t = *target;
-        own.emplace();
+        own.emplace(host_);
         scaled.emplace(t.framebuffer());
         glViewport(0, 0, t.width(), t.height());
         glClearBufferfv(GL_COLOR, 0, kTransparent);
     }
 
-    const EffectUniforms& u = effectUniforms_;
-    kit::ScopedProgram program(effect_.effectProgram().id());
+    // The lean program when the kit set its uniforms on it for this frame: no 3D step, no reveal step.
+    const bool lean = effect_.leanFrame();
+    const EffectUniforms& u = lean ? leanUniforms_ : effectUniforms_;
+    kit::ScopedProgram program(lean ? effect_.leanEffectProgram().id() : effect_.effectProgram().id());
     kit::ScopedTexture input(unit::kInput, f.input);
     kit::ScopedTexture mask(unit::kMaskField, fieldGrid_.maskField().newest().texture());
-    u.bindSamplerUnits();
-    glUniform2f(u.maxUV, f.maxU, f.maxV);
-    glUniform2f(u.fieldTexel, 1.0f / static_cast<float>(kFieldWidth), 1.0f / static_cast<float>(f.fieldHeight));
-    if (target)
+    // Only what the program uses is sent.
+    if (u.maxUV >= 0) glUniform2f(u.maxUV, f.maxU, f.maxV);
+    if (u.fieldTexel >= 0)
+        glUniform2f(u.fieldTexel, 1.0f / static_cast<float>(kFieldWidth), 1.0f / static_cast<float>(f.fieldHeight));
+    if (target && u.resolution >= 0)
         glUniform2f(u.resolution, static_cast<float>(f.render.width), static_cast<float>(f.render.height));
-    glUniform1f(u.beatClock, frameState_.bars.advance(effect_.plugin().barPhase()));
-    if (features_.genericInertia) glUniform1f(u.fxInertiaPre, f.largeOutput ? 1.0f : 0.0f);
+    // The bar count advances whether or not the program reads it.
+    const float beatClock = frameState_.bars.advance(effect_.plugin().barPhase());
+    if (u.beatClock >= 0) glUniform1f(u.beatClock, beatClock);
+    if (features_.genericInertia && u.fxInertiaPre >= 0) glUniform1f(u.fxInertiaPre, f.largeOutput ? 1.0f : 0.0f);
 
-    // Optional units by hand; unit 1 is selected again so the scoped bindings unwind on their units.
-    const bool motion = features_.motionField;
+    // Optional units by hand, only those the program samples; unit 1 is selected again so the scoped
+    // bindings unwind on their units.
+    const bool motion = features_.motionField && u.motionField >= 0;
+    const bool phys = u.physField >= 0;
     // The wrapper reads the reveal whenever it is wanted: without a reveal pair it reads texture 0 (no
-    // movement), never a texture the host left on that unit.
-    const bool reveal = features_.motionReveal;
-    const bool inertia = features_.genericInertia && f.largeOutput;
+    // movement), never a texture the host left on that unit. The lean program has no reveal step.
+    const bool reveal = features_.motionReveal && u.revealField >= 0;
+    const bool inertia = features_.genericInertia && f.largeOutput && u.inertiaField >= 0;
+    const bool byHand = motion || phys || reveal || inertia;
     if (motion) bindUnit(unit::kMotionField, fieldGrid_.motion().newest().texture());
-    bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
+    if (phys) bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
     if (reveal) bindUnit(unit::kRevealField, revealField_.exists() ? revealField_.newest() : 0);
     if (inertia) bindUnit(unit::kInertiaField, fieldGrid_.inertia().texture());
     memory_.bindForEffect(u);
@@ -315,7 +345,7 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     effect_.afterDraw();
 
     if (motion) bindUnit(unit::kMotionField, 0);
-    bindUnit(unit::kPhysField, 0);
+    if (phys) bindUnit(unit::kPhysField, 0);
     if (reveal) bindUnit(unit::kRevealField, 0);
     if (inertia) bindUnit(unit::kInertiaField, 0);
     memory_.unbindFromEffect();

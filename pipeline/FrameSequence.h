@@ -20,6 +20,7 @@
 #include "pipeline/MotionField.h"
 #include "pipeline/OutputCopy.h"
 #include "pipeline/RevealField.h"
+#include "pipeline/ScopedPassState.h"
 #include "pipeline/SharedTargetPool.h"
 #include "pipeline/Stabilisation.h"
 
@@ -38,6 +39,9 @@ public:
     bool render(const kit::ProcessOpenGLStruct& frame);
     // Clean-up hook: every program, target and pool reference released; counters back to the start.
     void clean();
+    // True while the effect's lean program draws the same picture as the full one: no 3D conversion and
+    // no motion reveal in this frame. Asked by the kit before it sets its uniforms.
+    bool wantsLeanProgram() const;
 
     // Read access, for tests and tools that look inside a running instance.
     const FrameState& frameState() const { return frameState_; }
@@ -70,7 +74,10 @@ private:
     const FrameFeatures& features_;
 
     FrameParams params_;
+    ParamRef studio3D_;  // only the lean program choice reads it
+    HostState host_;     // what the host had bound and enabled, read once at the start of each frame
     EffectUniforms effectUniforms_;
+    EffectUniforms leanUniforms_;  // of the lean program; all -1 without one
     FrameState frameState_;
     FieldGrid fieldGrid_;
     MaskField maskField_;
