@@ -2,6 +2,7 @@
 // (sizes interleaved round by round), reported as medians and ratios.
 //
 //   fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]
+//   fxbench --compare OLD.so [--plugin NEW.so] [--rounds N]
 //
 // mask field  the four mask passes (downsample, two blurs, smoothing) for a 1280x720 and a 3840x2160 output:
 //             the field grid is 480 columns wide either way, so the two should cost the same.
@@ -11,6 +12,9 @@
 //             1920x1080 and 3840x2160: the segment stays on the 480-column grid, the effect pass grows.
 // debris      simulation, atlas and composite beside the effect pass at 1280x720 and 1920x1080 with 0, 48 and
 //             96 living pieces: the composite loops over every piece for every output pixel.
+// --compare   two plug-in binaries side by side (NEW defaults to the ZizEdovov of this build): whole frame
+//             and segments at 1280x720, 1920x1080 and 3840x2160, GL calls of a steady frame, and whether
+//             their pictures agree (CompareBench.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,7 @@
 #include "pipeline/FieldGrid.h"
 #include "pipeline/FrameSizes.h"
 #include "pipeline/MaskField.h"
+#include "tools/fxbench/CompareBench.h"
 #include "tools/fxbench/DebrisBench.h"
 #include "tools/fxbench/FieldsBench.h"
 #include "tools/fxbench/GpuTimer.h"
@@ -214,8 +219,14 @@ int main(int argc, char** argv) {
     int rounds = 7;
     bool withFull = false;
     std::string only;
+    std::string compareWith;
+    std::string plugin = ZI_DEFAULT_PLUGIN;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+            compareWith = argv[++i];
+        } else if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) {
+            plugin = argv[++i];
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--full") == 0) {
             withFull = true;
@@ -224,7 +235,9 @@ int main(int argc, char** argv) {
                     std::strcmp(argv[i + 1], "fields") == 0 || std::strcmp(argv[i + 1], "debris") == 0)) {
             only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]\n");
+            std::fprintf(stderr,
+                         "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]\n"
+                         "       fxbench --compare OLD.so [--plugin NEW.so] [--rounds N]\n");
             return 2;
         }
     }
@@ -234,6 +247,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (!compareWith.empty()) return fxbench::benchCompare(compareWith, plugin, rounds) ? 0 : 1;
     const auto wanted = [&only](const char* section) { return only.empty() || only == section; };
     const bool ok = (!wanted("mask") || benchMaskField(rounds)) &&
                     (!wanted("effect") || benchEffectPass(rounds, withFull)) &&
