@@ -5,31 +5,52 @@
 
 namespace kit {
 
-// The draw and read framebuffer bindings while a frame that knows them is open: scoped framebuffer
-// bindings then restore from here instead of asking GL, and keep it up to date. Render thread only.
-struct KnownFramebuffers {
+// What a frame knows of the bindings while it is open: the draw and read framebuffers and the selected
+// texture unit. Scoped bindings then restore from here instead of asking GL, skip selecting a unit that is
+// selected already, and keep the record up to date. Code inside a frame that selects a unit by hand does
+// it through selectTextureUnit() or puts back the unit it found. Render thread only.
+struct FrameBindings {
     bool known = false;
     GLint draw = 0;
     GLint read = 0;
+    GLint activeUnit = -1;  // -1: not known yet
 };
-inline KnownFramebuffers& knownFramebuffers() {
-    thread_local KnownFramebuffers k;
-    return k;
+inline FrameBindings& frameBindings() {
+    thread_local FrameBindings b;
+    return b;
 }
 
-// Opens a frame that knows the bindings in force (read once from GL by the caller); closing it puts
-// back whatever was known before.
-class ScopedKnownFramebuffers {
+// Selects a texture unit (0, 1, ...); without a GL call when the open frame knows it is selected.
+inline void selectTextureUnit(GLuint unit) {
+    FrameBindings& b = frameBindings();
+    if (b.known && b.activeUnit == static_cast<GLint>(unit)) return;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    if (b.known) b.activeUnit = static_cast<GLint>(unit);
+}
+
+// Selects a texture unit with a GL call whatever the frame knows: after code that selected units by hand.
+inline void reselectTextureUnit(GLuint unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    FrameBindings& b = frameBindings();
+    if (b.known) b.activeUnit = static_cast<GLint>(unit);
+}
+
+// Opens a frame with the framebuffer bindings in force (read once from GL by the caller). Closing it
+// leaves unit 0 selected if the frame selected another, and puts back whatever was known before.
+class ScopedFrameBindings {
 public:
-    ScopedKnownFramebuffers(GLint draw, GLint read) : saved_(knownFramebuffers()) {
-        knownFramebuffers() = KnownFramebuffers{true, draw, read};
+    ScopedFrameBindings(GLint draw, GLint read) : saved_(frameBindings()) {
+        frameBindings() = FrameBindings{true, draw, read, -1};
     }
-    ~ScopedKnownFramebuffers() { knownFramebuffers() = saved_; }
-    ScopedKnownFramebuffers(const ScopedKnownFramebuffers&) = delete;
-    ScopedKnownFramebuffers& operator=(const ScopedKnownFramebuffers&) = delete;
+    ~ScopedFrameBindings() {
+        if (frameBindings().activeUnit > 0) glActiveTexture(GL_TEXTURE0);
+        frameBindings() = saved_;
+    }
+    ScopedFrameBindings(const ScopedFrameBindings&) = delete;
+    ScopedFrameBindings& operator=(const ScopedFrameBindings&) = delete;
 
 private:
-    KnownFramebuffers saved_;
+    FrameBindings saved_;
 };
 
 // Binds a framebuffer for drawing and reading; restores the draw and read bindings in force before (asked
@@ -37,7 +58,7 @@ private:
 class ScopedFramebuffer {
 public:
     explicit ScopedFramebuffer(GLuint fbo) {
-        KnownFramebuffers& k = knownFramebuffers();
+        FrameBindings& k = frameBindings();
         if (k.known) {
             prevDraw_ = k.draw;
             prevRead_ = k.read;
@@ -55,7 +76,7 @@ public:
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw_));
             glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead_));
         }
-        KnownFramebuffers& k = knownFramebuffers();
+        FrameBindings& k = frameBindings();
         if (k.known) {
             k.draw = prevDraw_;
             k.read = prevRead_;
@@ -78,17 +99,18 @@ public:
     ScopedProgram& operator=(const ScopedProgram&) = delete;
 };
 
-// Binds a 2D texture on a unit; unbinds it and returns to unit 0.
+// Binds a 2D texture on a unit; unbinds it and returns to unit 0. Inside a frame that knows the selected
+// unit, selects only when another one is selected.
 class ScopedTexture {
 public:
     ScopedTexture(GLuint unit, GLuint texture) : unit_(unit) {
-        glActiveTexture(GL_TEXTURE0 + unit_);
+        selectTextureUnit(unit_);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
     ~ScopedTexture() {
-        glActiveTexture(GL_TEXTURE0 + unit_);
+        selectTextureUnit(unit_);
         glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
+        selectTextureUnit(0);
     }
     ScopedTexture(const ScopedTexture&) = delete;
     ScopedTexture& operator=(const ScopedTexture&) = delete;

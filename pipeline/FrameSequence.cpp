@@ -19,7 +19,7 @@ constexpr GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 // A texture bound by hand on a unit outside the scoped bindings; 0 unbinds.
 void bindUnit(GLuint unitIndex, GLuint texture) {
-    glActiveTexture(GL_TEXTURE0 + unitIndex);
+    kit::selectTextureUnit(unitIndex);
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
@@ -50,7 +50,7 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     if (!takeInput(frame, f)) return false;
     // What the host has bound and enabled, asked once: every pass restores from this record.
     host_.read();
-    kit::ScopedKnownFramebuffers knownBindings(host_.drawFramebuffer, host_.readFramebuffer);
+    kit::ScopedFrameBindings knownBindings(host_.drawFramebuffer, host_.readFramebuffer);
     // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
     const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
     f.fieldHeight = fieldHeight(hostViewport.width, hostViewport.height);
@@ -332,13 +332,15 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     // movement), never a texture the host left on that unit. The lean program has no reveal step.
     const bool reveal = features_.motionReveal && u.revealField >= 0;
     const bool inertia = features_.genericInertia && f.largeOutput && u.inertiaField >= 0;
-    const bool byHand = motion || phys || reveal || inertia;
+    const bool memoryUnits = features_.pre.enabled || features_.state.enabled || features_.history.depth > 0;
     if (motion) bindUnit(unit::kMotionField, fieldGrid_.motion().newest().texture());
     if (phys) bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
     if (reveal) bindUnit(unit::kRevealField, revealField_.exists() ? revealField_.newest() : 0);
     if (inertia) bindUnit(unit::kInertiaField, fieldGrid_.inertia().texture());
+    // The memory services select their units by hand without telling the frame: select unit 1 for real.
     memory_.bindForEffect(u);
-    glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
+    if (memoryUnits) kit::reselectTextureUnit(unit::kMaskField);
+    else kit::selectTextureUnit(unit::kMaskField);
 
     effect_.beforeDraw();
     quad().draw();
@@ -349,7 +351,8 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     if (reveal) bindUnit(unit::kRevealField, 0);
     if (inertia) bindUnit(unit::kInertiaField, 0);
     memory_.unbindFromEffect();
-    glActiveTexture(GL_TEXTURE0 + unit::kMaskField);
+    if (memoryUnits) kit::reselectTextureUnit(unit::kMaskField);
+    else kit::selectTextureUnit(unit::kMaskField);
 }
 
 void FrameSequence::runOutputCopy(const FrameValues& f) {

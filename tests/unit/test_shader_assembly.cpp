@@ -136,6 +136,31 @@ TEST(ShaderAssembly, PreAndStateSources) {
               std::string::npos);
 }
 
+// The lean effect source is the effect source with the 3D and reveal lines off, nothing else; an effect
+// program that has neither step gets none.
+TEST(ShaderAssembly, LeanSourceDiffersOnlyInTheFeatureLines) {
+    const std::string full3D = "#define FX_MAKE_3D 1\n", fullReveal = "#define FX_MOTION_REVEAL 1";
+    struct Case {
+        bool make3D, reveal;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        AssemblySwitches s = dadiriSwitches();
+        s.make3D = c.make3D;
+        s.motionReveal = c.reveal;
+        const framework::AssembledSources src = assembleSources(dadiri::kDadiri, s);
+        std::string expected = src.effect;
+        if (c.make3D) expected.replace(expected.find(full3D), full3D.size(), "#define FX_MAKE_3D 0\n");
+        if (c.reveal) expected.replace(expected.find(fullReveal), fullReveal.size(), "#define FX_MOTION_REVEAL 0");
+        EXPECT_EQ(src.effectLean, expected) << "3D " << c.make3D << ", reveal " << c.reveal;
+        EXPECT_NE(src.effectLean, src.effect);
+        EXPECT_EQ(src.effectLean.rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 0\n", 0), 0u);
+    }
+    AssemblySwitches neither = dadiriSwitches();
+    neither.make3D = false;
+    neither.motionReveal = false;
+    EXPECT_TRUE(assembleSources(dadiri::kDadiri, neither).effectLean.empty());
+}
+
 // Every call of the seven built-ins after the safe-math block is guarded, the library and the wrapper
 // included.
 TEST(ShaderAssembly, NoUnguardedCallOutsideSafeMath) {
