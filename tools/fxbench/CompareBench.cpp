@@ -66,6 +66,7 @@ struct Side {
     int frames = 0;  // frames this instance has drawn: its host time and its input follow them
     std::vector<double> whole;
     std::vector<double> segments[kSegmentCount];
+    GLCallCounts counts;
 };
 
 struct SizeCase {
@@ -76,11 +77,13 @@ struct SizeCase {
     int largestDifference = -1;
 };
 
-// One frame of one instance into the size's framebuffer.
-bool drawFrame(SizeCase& c, Side& s) {
+// One frame of one instance into the size's framebuffer; `count` counts the plug-in's GL calls in it.
+bool drawFrame(SizeCase& c, Side& s, bool count = false) {
     s.instance.setTime(static_cast<double>(s.frames) / 60.0);
     c.fb.bind();
+    if (count) gllayer::startCounting();
     const uint32_t result = s.instance.processFrame(c.input[s.frames & 1].record(), c.fb.fbo());
+    if (count) s.counts = gllayer::stopCounting();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ++s.frames;
     return result == kit::kFFSuccess;
@@ -121,6 +124,12 @@ void printCounts(const GLCallCounts counts[2]) {
 }  // namespace
 
 bool benchCompare(const std::string& oldPlugin, const std::string& newPlugin, int rounds) {
+    // The effect's clock follows the host time, so both binaries draw the same pattern in the same frame.
+#ifdef _WIN32
+    _putenv_s("FX_DEMO_CLOCK", "1");
+#else
+    setenv("FX_DEMO_CLOCK", "1", 1);
+#endif
     host::PluginLibrary libraries[2];
     const std::string paths[2] = {oldPlugin, newPlugin};
     for (int i = 0; i < 2; ++i)
@@ -202,9 +211,8 @@ bool benchCompare(const std::string& oldPlugin, const std::string& newPlugin, in
         // Both instances have drawn the same number of frames: the next frame has the same time and input.
         std::vector<uint8_t> pictures[2];
         for (int i = 0; i < 2; ++i) {
-            if (countHere) gllayer::startCounting();
-            drawFrame(*c, c->sides[i]);
-            if (countHere) counts[i] = gllayer::stopCounting();
+            drawFrame(*c, c->sides[i], countHere);
+            if (countHere) counts[i] = c->sides[i].counts;
             pictures[i] = c->fb.readRGBA8();
         }
         int largest = 0;

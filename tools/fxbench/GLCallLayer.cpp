@@ -326,8 +326,11 @@ void timedDraw(Draw draw) {
 
 using fxbench::Kind;
 
+// Built with hidden visibility by default: these must be seen by binaries loaded later.
+#define ZI_EXPORTED __attribute__((visibility("default")))
+
 #define ZI_GL11(Ret, name, kind, params, args)                                          \
-    extern "C" Ret GLAPIENTRY name params {                                             \
+    extern "C" ZI_EXPORTED Ret GLAPIENTRY name params {                                 \
         using Fn = Ret(GLAPIENTRY*) params;                                             \
         static const Fn real = reinterpret_cast<Fn>(fxbench::nextDefinition(#name));   \
         static const int slot = fxbench::slotFor(#name, kind);                          \
@@ -360,7 +363,7 @@ ZI_GL11(void, glViewport, Kind::Call, (GLint x, GLint y, GLsizei w, GLsizei h), 
 
 #undef ZI_GL11
 
-extern "C" void GLAPIENTRY glBindTexture(GLenum target, GLuint texture) {
+extern "C" ZI_EXPORTED void GLAPIENTRY glBindTexture(GLenum target, GLuint texture) {
     using Fn = void(GLAPIENTRY*)(GLenum, GLuint);
     static const Fn real = reinterpret_cast<Fn>(fxbench::nextDefinition("glBindTexture"));
     static const int slot = fxbench::slotFor("glBindTexture", Kind::Call);
@@ -374,7 +377,7 @@ extern "C" void GLAPIENTRY glBindTexture(GLenum target, GLuint texture) {
     real(target, texture);
 }
 
-extern "C" void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+extern "C" ZI_EXPORTED void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     using Fn = void(GLAPIENTRY*)(GLenum, GLint, GLsizei);
     static const Fn real = reinterpret_cast<Fn>(fxbench::nextDefinition("glDrawArrays"));
     static const int slot = fxbench::slotFor("glDrawArrays", Kind::Call);
@@ -383,7 +386,7 @@ extern "C" void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count)
     fxbench::timedDraw([&] { real(mode, first, count); });
 }
 
-extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+extern "C" ZI_EXPORTED void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     using Fn = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
     static const Fn real = reinterpret_cast<Fn>(fxbench::nextDefinition("glDrawElements"));
     static const int slot = fxbench::slotFor("glDrawElements", Kind::Call);
