@@ -12,9 +12,12 @@ using testmotion::Vec4;
 // ProbeFx with the reveal field and the effect program in view.
 class MotionProbe : public ProbeFx {
 public:
+    // As the last frame's effect pass left it on the program it ran (the lean one when it had no 3D or
+    // reveal to draw).
     float uniform(const char* name) const {
+        const GLuint program = kit::Effect::leanFrame() ? leanShader_.id() : shader_.id();
         float v = -1.0f;
-        glGetUniformfv(shader_.id(), glGetUniformLocation(shader_.id(), name), &v);
+        glGetUniformfv(program, glGetUniformLocation(program, name), &v);
         return v;
     }
 };
