@@ -1,0 +1,73 @@
+// The GL stream of a steady frame, counted by fxbench's call layer between the built plug-in and GL: the
+// host's state is asked for once per frame (at most eight questions, whatever the passes and whatever the
+// host left on), no uniform goes to a location the program lacks, no unit or texture is selected twice.
+#include <gtest/gtest.h>
+
+#include "kit/GL.h"
+#include "tests/e2e/E2E.h"
+#include "tools/fxbench/GLCallLayer.h"
+
+namespace {
+
+using GLCalls = e2e::GLTest;
+
+TEST_F(GLCalls, SteadyFrameAsksTheHostStateOnceAndSendsNothingInVain) {
+    if (!fxbench::gllayer::available()) GTEST_SKIP() << "no call layer on this platform";
+    host::PluginLibrary* lib = e2e::dadiri();
+    ASSERT_NE(lib, nullptr);
+    struct Case {
+        const char* what;
+        float studio3D, motionMode, renderScale;  // Render_Scale option: 1 "Full", 3 "50%"
+        bool hostStateOn;
+    };
+    const Case cases[] = {
+        {"defaults at full scale", 0.0f, 0.0f, 1.0f, false},
+        {"3D and reveal, at 50%", 0.6f, 1.0f, 3.0f, false},
+        {"host blending, scissor, depth, culling and a colour mask on", 0.6f, 1.0f, 3.0f, true},
+    };
+    const uint32_t w = 160, h = 90;
+    host::InputTexture input;
+    ASSERT_TRUE(input.create(e2e::testPicture(w, h)));
+    host::HostFramebuffer fb;
+    ASSERT_TRUE(fb.create(w, h));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::Instance fx = lib->instantiate({0, 0, w, h});
+        ASSERT_TRUE(fx.valid());
+        ASSERT_EQ(fx.setParam("Studio_3D", c.studio3D), kit::kFFSuccess);
+        ASSERT_EQ(fx.setParam("Motion_Mode", c.motionMode), kit::kFFSuccess);
+        ASSERT_EQ(fx.setParam("Render_Scale", c.renderScale), kit::kFFSuccess);
+        fxbench::gllayer::install();  // after the plug-in's GLEW set-up
+        fxbench::GLCallCounts counts;
+        for (int frame = 0; frame < 4; ++frame) {  // targets made and warm-ups over before the counted one
+            fx.setTime(frame / 60.0);
+            fb.bind();
+            if (c.hostStateOn) {
+                glEnable(GL_BLEND);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(0, 0, w, h);
+                glEnable(GL_DEPTH_TEST);
+                glEnable(GL_CULL_FACE);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+            }
+            if (frame == 3) fxbench::gllayer::startCounting();
+            ASSERT_EQ(fx.processFrame(input.record(), fb.fbo()), kit::kFFSuccess);
+            if (frame == 3) counts = fxbench::gllayer::stopCounting();
+            glDisable(GL_BLEND);
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        EXPECT_GE(counts.draws, 7u) << "the frame was counted";
+        EXPECT_LE(counts.stateQueries, 8u);
+        EXPECT_EQ(counts.uniformsAtMinusOne, 0u);
+        EXPECT_EQ(counts.redundantActiveTexture, 0u);
+        EXPECT_EQ(counts.redundantBindTexture, 0u);
+    }
+    fb.release();
+    input.release();
+}
+
+}  // namespace
