@@ -222,6 +222,7 @@ void install() {
     ZI_HOOK(GetShaderiv, Q);
     ZI_HOOK(GetProgramInfoLog, Q);
     ZI_HOOK(GetShaderInfoLog, Q);
+    ZI_HOOK(GetQueryiv, Q);
     ZI_HOOK(GetQueryObjectiv, Q);
     ZI_HOOK(GetQueryObjectuiv, Q);
     ZI_HOOK(GetQueryObjectui64v, Q);
