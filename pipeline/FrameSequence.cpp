@@ -51,6 +51,7 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     // What the host has bound and enabled, asked once: every pass restores from this record.
     host_.read();
     kit::ScopedFrameBindings knownBindings(host_.drawFramebuffer, host_.readFramebuffer);
+    ScopedFrameHostState knownHostState(host_);
     // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
     const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
     f.fieldHeight = fieldHeight(hostViewport.width, hostViewport.height);

@@ -36,16 +36,45 @@ struct HostState {
     bool fullColourMask() const { return colourMask[0] && colourMask[1] && colourMask[2] && colourMask[3]; }
 };
 
+// The record of the frame being rendered, for passes that open a ScopedPassState without being handed it;
+// and how many ScopedPassStates are open (an inner one finds the state kept out already). Render thread.
+struct OpenPassState {
+    const HostState* frame = nullptr;
+    int depth = 0;
+};
+inline OpenPassState& openPassState() {
+    thread_local OpenPassState s;
+    return s;
+}
+
+// Makes the frame's record the one passes use while the frame runs.
+class ScopedFrameHostState {
+public:
+    explicit ScopedFrameHostState(const HostState& host) : saved_(openPassState().frame) {
+        openPassState().frame = &host;
+    }
+    ~ScopedFrameHostState() { openPassState().frame = saved_; }
+    ScopedFrameHostState(const ScopedFrameHostState&) = delete;
+    ScopedFrameHostState& operator=(const ScopedFrameHostState&) = delete;
+
+private:
+    const HostState* saved_;
+};
+
 class ScopedPassState {
 public:
     // From the frame's record.
-    explicit ScopedPassState(const HostState& host) : host_(host) { keepOut(); }
-    // Outside a frame: asks GL what is on.
+    explicit ScopedPassState(const HostState& host) : host_(host) { open(); }
+    // From the record of the frame being rendered; outside a frame, asks GL what is on.
     ScopedPassState() {
-        host_.readKeptOut();
-        keepOut();
+        if (openPassState().frame)
+            host_ = *openPassState().frame;
+        else if (openPassState().depth == 0)
+            host_.readKeptOut();
+        open();
     }
     ~ScopedPassState() {
+        if (--openPassState().depth > 0) return;
         for (int i = 0; i < HostState::kCaps; ++i)
             if (host_.enabled[i]) glEnable(HostState::kCapList[i]);
         if (!host_.fullColourMask())
@@ -55,7 +84,8 @@ public:
     ScopedPassState& operator=(const ScopedPassState&) = delete;
 
 private:
-    void keepOut() const {
+    void open() const {
+        if (openPassState().depth++ > 0) return;  // kept out by the scope around this one
         for (int i = 0; i < HostState::kCaps; ++i)
             if (host_.enabled[i]) glDisable(HostState::kCapList[i]);
         if (!host_.fullColourMask()) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
