@@ -16,9 +16,9 @@ constexpr double kAutoThreshold = 0.92;
 constexpr int64_t kLargeOutputPixels = 4000000;
 constexpr int kMinRenderSide = 16;
 constexpr int kMinFieldHeight = 16;
-// The texture size every GL 4.1 implementation supports: a very tall, thin output (an LED strip) still gets
-// a field grid instead of failing every frame.
-constexpr int kMaxFieldHeight = 16384;
+// A very tall, thin output (an LED strip) would otherwise get hundreds of field texels per output pixel
+// and freeze the show: the grid keeps the viewport's aspect up to this many rows (portrait 9:16 fits).
+constexpr int kMaxFieldHeight = 2048;
 
 }  // namespace
 
