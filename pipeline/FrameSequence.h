@@ -16,6 +16,7 @@
 #include "pipeline/FrameState.h"
 #include "pipeline/FrameValues.h"
 #include "pipeline/InertiaFilter.h"
+#include "pipeline/InputCheck.h"
 #include "pipeline/MaskField.h"
 #include "pipeline/MotionField.h"
 #include "pipeline/OutputCopy.h"
@@ -72,6 +73,7 @@ private:
     FrameParams params_;
     EffectUniforms effectUniforms_;
     FrameState frameState_;
+    InputCheck inputCheck_;
     FieldGrid fieldGrid_;
     MaskField maskField_;
     Stabilisation stabilisation_;
