@@ -51,7 +51,7 @@ public:
 
 private:
     // The steps of a frame, in the order render() runs them.
-    static bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
+    bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
     void readMaskSettings(FrameValues& f) const;
     void sizeFrame(FrameValues& f) const;
     void runStabSegment(FrameValues& f);
