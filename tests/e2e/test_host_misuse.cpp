@@ -1,6 +1,8 @@
 // Host bugs the plug-in survives cleanly: an input texture name that names no texture (a source torn down)
 // fails that frame and leaves neither a GL error nor a changed GL state; an instance made with a 0 x 0
 // viewport and never resized draws the picture it would draw anywhere.
+#include <GL/glew.h>
+
 #include <cmath>
 
 #include "tests/e2e/DadiriRig.h"

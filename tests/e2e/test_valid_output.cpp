@@ -1,6 +1,8 @@
 // Whatever the settings and whatever numbers the host sends, a float host framebuffer receives only valid
 // premultiplied colour: finite, alpha in [0, 1], colour in [0, alpha]. A float framebuffer shows what an
 // 8-bit one would clip: values above 1 and colour above alpha.
+#include <GL/glew.h>
+
 #include <cfloat>
 #include <cmath>
 #include <limits>

@@ -105,9 +105,14 @@ int main(int argc, char** argv) {
             fuzzer.step();
             if (o.progress && fuzzer.figures().calls >= nextReport) {
                 const fxfuzz::Figures& f = fuzzer.figures();
-                std::fprintf(stderr, "fxfuzz: %llu calls, %llu frames, %llu faults\n",
+                std::fprintf(stderr,
+                             "fxfuzz: %llu calls, %llu frames (%llu drawn), %llu instances; GL errors %llu, "
+                             "state changes %llu, invalid pixels %llu\n",
                              static_cast<unsigned long long>(f.calls), static_cast<unsigned long long>(f.frames),
-                             static_cast<unsigned long long>(f.faults()));
+                             static_cast<unsigned long long>(f.framesDrawn),
+                             static_cast<unsigned long long>(f.instances), static_cast<unsigned long long>(f.glErrors),
+                             static_cast<unsigned long long>(f.stateChanges),
+                             static_cast<unsigned long long>(f.invalidPixels));
                 nextReport += o.progress;
             }
         }
