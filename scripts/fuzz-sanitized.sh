@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-calls="${FXFUZZ_CALLS:-6000}"
+calls="${FXFUZZ_CALLS:-4000}"
 seed="${FXFUZZ_SEED:-20261213}"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 

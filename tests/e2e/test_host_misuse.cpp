@@ -44,21 +44,18 @@ protected:
 TEST_F(HostMisuse, InputNameThatIsNoTextureFailsTheFrameCleanly) {
     host::Instance fx = lib_->instantiate({0, 0, kW, kH});
     ASSERT_TRUE(fx.valid());
-    GLuint deleted = 0, framebuffer = 0;
+    // (A framebuffer's or buffer's name is no test: names are counted per kind, so a texture may share it.)
+    GLuint deleted = 0;
     glGenTextures(1, &deleted);
     glBindTexture(GL_TEXTURE_2D, deleted);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &deleted);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     struct Case {
         const char* what;
         GLuint name;
     };
     double t = 1.0;
-    for (const Case c : {Case{"a deleted texture", deleted}, Case{"a framebuffer", framebuffer},
-                         Case{"never made", 900000u}}) {
+    for (const Case c : {Case{"a deleted texture", deleted}, Case{"never made", 900000u}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(frame(fx, input_.record(), t += 0.02), kit::kFFSuccess);
         kit::TextureStruct bogus = input_.record();
@@ -68,7 +65,6 @@ TEST_F(HostMisuse, InputNameThatIsNoTextureFailsTheFrameCleanly) {
         EXPECT_EQ(frame(fx, bogus, t += 0.02), kit::kFFFail);
         EXPECT_EQ(frame(fx, input_.record(), t += 0.02), kit::kFFSuccess) << "the next good frame renders";
     }
-    glDeleteFramebuffers(1, &framebuffer);
 }
 
 TEST_F(HostMisuse, ZeroViewportAtInstantiationDrawsAValidPicture) {
