@@ -25,12 +25,14 @@ constexpr uint32_t kFirstUnknownCode = 52;
 
 }  // namespace
 
-Fuzzer::Fuzzer(const host::PluginLibrary& library, uint64_t seed, size_t maxLive, uint32_t framesPerMille)
+Fuzzer::Fuzzer(const host::PluginLibrary& library, uint64_t seed, size_t maxLive, uint32_t framesPerMille,
+               uint32_t drawPercent)
     : library_(library),
       checker_(library, figures_),
       rng_(seed),
       maxLive_(std::max<size_t>(1, maxLive)),
-      framesPerMille_(std::min<uint32_t>(framesPerMille, 990)) {}
+      framesPerMille_(std::min<uint32_t>(framesPerMille, 990)),
+      drawPercent_(std::min<uint32_t>(drawPercent, 100)) {}
 
 Fuzzer::~Fuzzer() {
     if (otherFramebuffer_) glDeleteFramebuffers(1, &otherFramebuffer_);
@@ -292,13 +294,13 @@ void Fuzzer::anyCall(uint32_t code) {
             return;
         }
         case kit::kFnProcessOpenGL:
-            if (nullInput) call(code, host::mixed(nullptr), instance);
+            if (nullInput || !inFull()) call(code, host::mixed(nullptr), instance);
             else randomFrame();
             return;
         case kit::kFnInstantiateGL:
             // Compiling programs is the slowest call: keep lifecycles to a share of the run.
             if (rng_() % 64 == 0) {
-                if (nullInput) call(code, host::mixed(nullptr), nullptr);
+                if (nullInput || !inFull()) call(code, host::mixed(nullptr), nullptr);
                 else instantiate();
             }
             return;
@@ -382,7 +384,7 @@ void Fuzzer::anyCall(uint32_t code) {
 void Fuzzer::step() {
     const uint32_t r = static_cast<uint32_t>(rng_() % 1000);
     if (r < 2) return changeHostFramebuffer();
-    if (r < 3) return instantiate();
+    if (r < 3) return inFull() ? instantiate() : anyCall(kit::kFnGetInfo);
     if (r < 3 + framesPerMille_) return validFrame();
     anyCall(pickCode());
 }

@@ -21,8 +21,10 @@ namespace fxfuzz {
 
 class Fuzzer {
 public:
-    // framesPerMille: the share of steps that are valid frames of a live instance.
-    Fuzzer(const host::PluginLibrary& library, uint64_t seed, size_t maxLive, uint32_t framesPerMille);
+    // framesPerMille: the share of steps that are valid frames of a live instance. drawPercent: the share of
+    // random frame records and instantiations that go ahead in full; the others go with a null input.
+    Fuzzer(const host::PluginLibrary& library, uint64_t seed, size_t maxLive, uint32_t framesPerMille,
+           uint32_t drawPercent);
     ~Fuzzer();
     Fuzzer(const Fuzzer&) = delete;
     Fuzzer& operator=(const Fuzzer&) = delete;
@@ -44,6 +46,7 @@ private:
     kit::FFMixed call(uint32_t code, kit::FFMixed input, void* instance) { return checker_.call(code, input, instance); }
 
     uint32_t pickCode();
+    bool inFull() { return rng_() % 100 < drawPercent_; }
     uint32_t pickIndex();
     float pickFloat();
     double pickTime();
@@ -67,6 +70,7 @@ private:
     std::mt19937_64 rng_;
     size_t maxLive_;
     uint32_t framesPerMille_;
+    uint32_t drawPercent_;
 
     std::vector<void*> live_;
     std::vector<void*> stale_;  // de-instantiated: never dereferenced by a sound plug-in

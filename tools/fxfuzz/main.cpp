@@ -2,10 +2,13 @@
 // function code drive the plug-in (Fuzzer.h); after every call the host checks for GL errors and changes
 // of its GL state, after every drawn frame for pixels that are not valid premultiplied colour.
 //
-//   fxfuzz [--plugin PATH] [--calls N] [--seed S] [--max-live N] [--frames-per-mille N] [--progress N]
+//   fxfuzz [--plugin PATH] [--calls N] [--seed S] [--max-live N] [--frames-per-mille N] [--draw-percent P]
+//          [--progress N]
 //
 // --max-live: instances alive at once (4); --frames-per-mille: valid frames per 1000 steps (100), besides
-// the random frame records among the other calls; --progress: a line on standard error every N calls.
+// the random frame records among the other calls; --draw-percent: the share of random frame records and
+// instantiations sent in full (100), the others with a null input, for long runs where frames and
+// compiling dominate; --progress: a line on standard error every N calls.
 //
 // Prints the figures; exit status 0 when no fault was found, 1 when one was, 2 for a usage error.
 // Needs an X display (under Xvfb: source scripts/xvfb.sh; zi_start_xvfb).
@@ -29,6 +32,7 @@ struct Options {
     unsigned long long maxLive = 4;
     unsigned long long progress = 0;
     unsigned long long framesPerMille = 100;
+    unsigned long long drawPercent = 100;
 };
 
 bool number(const char* text, unsigned long long& out) {
@@ -50,6 +54,8 @@ bool parse(int argc, char** argv, Options& o) {
             if (!number(argv[++i], o.maxLive) || o.maxLive == 0) return false;
         } else if (std::strcmp(argv[i], "--frames-per-mille") == 0 && hasValue) {
             if (!number(argv[++i], o.framesPerMille) || o.framesPerMille > 990) return false;
+        } else if (std::strcmp(argv[i], "--draw-percent") == 0 && hasValue) {
+            if (!number(argv[++i], o.drawPercent) || o.drawPercent > 100) return false;
         } else if (std::strcmp(argv[i], "--progress") == 0 && hasValue) {
             if (!number(argv[++i], o.progress)) return false;
         } else {
@@ -60,7 +66,8 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 void print(const fxfuzz::Figures& f, const Options& o) {
-    std::printf("fxfuzz %s, seed %llu\n", o.plugin.c_str(), o.seed);
+    std::printf("fxfuzz %s, seed %llu, %llu valid frames per mille, %llu %% drawn in full\n", o.plugin.c_str(),
+                o.seed, o.framesPerMille, o.drawPercent);
     std::printf("  calls %llu, frames %llu (%llu drawn), instances made %llu\n",
                 static_cast<unsigned long long>(f.calls), static_cast<unsigned long long>(f.frames),
                 static_cast<unsigned long long>(f.framesDrawn), static_cast<unsigned long long>(f.instances));
@@ -79,7 +86,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: fxfuzz [--plugin PATH] [--calls N] [--seed S] [--max-live N] [--frames-per-mille N] "
-                     "[--progress N]\n");
+                     "[--draw-percent P] [--progress N]\n");
         return 2;
     }
     host::GLContext context;
@@ -95,7 +102,7 @@ int main(int argc, char** argv) {
     fxfuzz::Figures figures;
     {
         fxfuzz::Fuzzer fuzzer(library, o.seed, static_cast<size_t>(o.maxLive),
-                              static_cast<uint32_t>(o.framesPerMille));
+                              static_cast<uint32_t>(o.framesPerMille), static_cast<uint32_t>(o.drawPercent));
         if (!fuzzer.setUp()) {
             std::fprintf(stderr, "fxfuzz: the host's textures could not be made\n");
             return 1;
