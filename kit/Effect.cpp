@@ -52,7 +52,8 @@ void KitUniforms::resolve(const ShaderProgram& program, const std::vector<Param>
 void KitUniforms::set(const Plugin& plugin) const {
     const ViewportStruct& vp = plugin.viewport();
     // A host may instantiate with a 0 x 0 viewport and never resize: shaders divide by resolution.
-    glUniform2f(resolution, static_cast<float>(std::max(1u, vp.width)), static_cast<float>(std::max(1u, vp.height)));
+    glUniform2f(resolution, static_cast<float>(std::max(1u, vp.width)),
+                static_cast<float>(std::max(1u, vp.height)));
     glUniform1f(time, plugin.clock().time());
     glUniform1f(deltaTime, plugin.clock().deltaTime());
     glUniform1i(frame, plugin.clock().frame());

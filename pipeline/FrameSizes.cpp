@@ -34,7 +34,8 @@ int fieldHeight(uint32_t viewportWidth, uint32_t viewportHeight) {
     const double vw = std::max(1.0, static_cast<double>(viewportWidth));
     const double vh = std::max(1.0, static_cast<double>(viewportHeight));
     const double rowsForPixels = std::ceil(vw * vh / static_cast<double>(kFieldWidth));
-    const int maxRows = static_cast<int>(std::clamp(rowsForPixels, double(kSquareFieldHeight), double(kMaxFieldHeight)));
+    const int maxRows =
+        static_cast<int>(std::clamp(rowsForPixels, double(kSquareFieldHeight), double(kMaxFieldHeight)));
     return std::clamp(roundHalfAway(vh * static_cast<double>(kFieldWidth) / vw), kMinFieldHeight, maxRows);
 }
 

@@ -99,7 +99,8 @@ TEST_F(ValidOutput, ReliefRimAndRevealStayValidPremultipliedAtEveryRenderScale) 
     for (float renderScale : {1.0f, 2.0f, 3.0f}) {      // "Full", "75%", "50%"
         for (float reveal : {0.0f, 1.0f}) {            // "No Motion", "Motion"
             SCOPED_TRACE(testing::Message() << "Render_Scale " << renderScale << ", Motion_Mode " << reveal);
-            const std::vector<float> out = render({{studio, 1.0f}, {scope, 1.0f}, {mode, reveal}, {scale, renderScale}});
+            const std::vector<float> out =
+                render({{studio, 1.0f}, {scope, 1.0f}, {mode, reveal}, {scale, renderScale}});
             ASSERT_EQ(out.size(), size_t(kW) * kH * 4);
             const Verdict v = check(out);
             EXPECT_EQ(v.invalid, 0u) << "first: " << v.first;

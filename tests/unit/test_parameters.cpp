@@ -95,10 +95,11 @@ TEST(DadiriParameters, NonFiniteValuesStoredAsDefaultOrNearerEnd) {
         const Row& row = kDadiriTable[i];
         SCOPED_TRACE(row.name);
         const uint32_t index = static_cast<uint32_t>(i);
+        const float largest = std::numeric_limits<float>::max();
         const std::pair<float, float> sentAndStored[] = {{std::numeric_limits<float>::quiet_NaN(), row.def},
                                                          {inf, row.max},
                                                          {-inf, row.min},
-                                                         {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+                                                         {largest, largest},
                                                          {-40.0f, -40.0f},
                                                          {row.max + 1.0f, row.max + 1.0f}};
         for (const auto& [sent, stored] : sentAndStored) {

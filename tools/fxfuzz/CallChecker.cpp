@@ -52,7 +52,8 @@ kit::FFMixed CallChecker::call(uint32_t code, kit::FFMixed input, void* instance
     const host::GLState after = host::GLState::capture();
     if (!same(before, after)) {
         ++figures_.stateChanges;
-        figures_.note("call " + std::to_string(n) + " (code " + std::to_string(code) + ") changed the host's GL state:\n" +
+        figures_.note("call " + std::to_string(n) + " (code " + std::to_string(code) +
+                      ") changed the host's GL state:\n" +
                       before.difference(after));
     }
     return result;

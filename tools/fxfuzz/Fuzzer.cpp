@@ -333,7 +333,8 @@ void Fuzzer::anyCall(uint32_t code) {
             return;
         }
         case kit::kFnSetElementValue: {
-            kit::SetElementValueStruct s{pickIndex(), static_cast<uint32_t>(rng_() % 16), host::mixedFloat(pickFloat())};
+            kit::SetElementValueStruct s{pickIndex(), static_cast<uint32_t>(rng_() % 16),
+                                         host::mixedFloat(pickFloat())};
             call(code, nullInput ? host::mixed(nullptr) : host::mixed(&s), instance);
             return;
         }

@@ -43,7 +43,9 @@ private:
         uint32_t w, h;
     };
 
-    kit::FFMixed call(uint32_t code, kit::FFMixed input, void* instance) { return checker_.call(code, input, instance); }
+    kit::FFMixed call(uint32_t code, kit::FFMixed input, void* instance) {
+        return checker_.call(code, input, instance);
+    }
 
     uint32_t pickCode();
     bool inFull() { return rng_() % 100 < drawPercent_; }
