@@ -1,7 +1,7 @@
 
 // ---------------------------------------------------------------- ZIRora wrapper
 // The effect program's entry point: the body's spring displaces the effect's coordinate, the effect's own
-// main() runs as fxMainViz, then the 3D conversion and the motion reveal apply.
+// main() runs as fxMainViz, then the 3D conversion and the motion reveal apply, and the result is guarded.
 void main()
 {
     vec2 uv0 = i_uv / maxUV;
@@ -42,4 +42,8 @@ void main()
         fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
     }
 #endif
+    // The relief's rim glow and the reveal's mix come after the effect's own safePM, and a host may send
+    // any parameter value: the host always receives finite, valid premultiplied colour, the same whether
+    // this pass draws into its float framebuffer or into an 8-bit target at a reduced render scale.
+    fragColor = safePM(fragColor);
 }

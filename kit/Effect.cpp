@@ -1,5 +1,7 @@
 #include "kit/Effect.h"
 
+#include <algorithm>
+
 #include "kit/Scoped.h"
 
 namespace kit {
@@ -49,7 +51,10 @@ void KitUniforms::resolve(const ShaderProgram& program, const std::vector<Param>
 
 void KitUniforms::set(const Plugin& plugin) const {
     const ViewportStruct& vp = plugin.viewport();
-    if (resolution >= 0) glUniform2f(resolution, static_cast<float>(vp.width), static_cast<float>(vp.height));
+    // A host may instantiate with a 0 x 0 viewport and never resize: shaders divide by resolution.
+    if (resolution >= 0)
+        glUniform2f(resolution, static_cast<float>(std::max(1u, vp.width)),
+                    static_cast<float>(std::max(1u, vp.height)));
     if (time >= 0) glUniform1f(time, plugin.clock().time());
     if (deltaTime >= 0) glUniform1f(deltaTime, plugin.clock().deltaTime());
     if (frame >= 0) glUniform1i(frame, plugin.clock().frame());

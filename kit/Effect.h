@@ -23,8 +23,8 @@ struct KitUniforms {
     std::vector<GLint> params;  // one per parameter, in parameter order
 
     void resolve(const ShaderProgram& program, const std::vector<Param>& parameters);
-    // The plug-in's current values, on the program in use: resolution is the host viewport's size. A name
-    // the program does not use (-1) is not sent.
+    // The plug-in's current values, on the program in use: resolution is the host viewport's size (at
+    // least 1 x 1). A name the program does not use (-1) is not sent.
     void set(const Plugin& plugin) const;
 };
 

@@ -1,6 +1,7 @@
 // Host parameters: range (FFGL type 10) and option (FFGL type 11) parameters.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -12,7 +13,9 @@ namespace kit {
 
 enum class ParamKind { Range, Option };
 
-// One host parameter. The value is stored exactly as the host sends it, without clamping.
+// One host parameter. A finite value is stored exactly as the host sends it, without clamping (hosts may
+// rely on values beyond the range). A value that is not a number never reaches a shader: NaN is stored as
+// the default and an infinity as the nearer end of the range.
 class Param {
 public:
     const std::string& name() const { return name_; }
@@ -22,7 +25,11 @@ public:
     float minimum() const { return min_; }
     float maximum() const { return max_; }
     float value() const { return value_; }
-    void setValue(float v) { value_ = v; }
+    void setValue(float v) {
+        if (std::isnan(v)) v = default_;
+        else if (std::isinf(v)) v = v > 0.0f ? max_ : min_;
+        value_ = v;
+    }
 
     // Option labels and their element values (element n has value n unless the host changes it).
     size_t elementCount() const { return labels_.size(); }

@@ -143,6 +143,7 @@ void FrameSequence::clean() {
     memory_.release();
     frameState_.reset();
     perfLog_.release();
+    inputCheck_.reset();
 }
 
 bool FrameSequence::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f) {
@@ -151,6 +152,8 @@ bool FrameSequence::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues
     // A record without a texture or with an empty picture is no input.
     if (in.Handle == 0 || in.Width == 0 || in.Height == 0 || in.HardwareWidth == 0 || in.HardwareHeight == 0)
         return false;
+    // A name that is no texture (a source the host tore down) fails here, before anything binds it.
+    if (!inputCheck_.usable(in.Handle)) return false;
     f.hostInput = in.Handle;
     f.input = in.Handle;
     f.allocatedWidth = in.HardwareWidth;

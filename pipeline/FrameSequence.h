@@ -16,6 +16,7 @@
 #include "pipeline/FrameState.h"
 #include "pipeline/FrameValues.h"
 #include "pipeline/InertiaFilter.h"
+#include "pipeline/InputCheck.h"
 #include "pipeline/MaskField.h"
 #include "pipeline/MotionField.h"
 #include "pipeline/OutputCopy.h"
@@ -54,7 +55,7 @@ public:
 
 private:
     // The steps of a frame, in the order render() runs them.
-    static bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
+    bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
     void readMaskSettings(FrameValues& f) const;
     void sizeFrame(FrameValues& f) const;
     void runStabSegment(FrameValues& f);
@@ -79,6 +80,7 @@ private:
     EffectUniforms effectUniforms_;
     EffectUniforms leanUniforms_;  // of the lean program; all -1 without one
     FrameState frameState_;
+    InputCheck inputCheck_;
     FieldGrid fieldGrid_;
     MaskField maskField_;
     Stabilisation stabilisation_;

@@ -16,9 +16,12 @@ constexpr double kAutoThreshold = 0.92;
 constexpr int64_t kLargeOutputPixels = 4000000;
 constexpr int kMinRenderSide = 16;
 constexpr int kMinFieldHeight = 16;
-// The texture size every GL 4.1 implementation supports: a very tall, thin output (an LED strip) still gets
-// a field grid instead of failing every frame.
-constexpr int kMaxFieldHeight = 16384;
+// Rows beyond a square grid cost field texels (the physics pass is the dearest per texel of the frame) without
+// adding anything an output of few pixels can show: above 480 rows the grid has at most as many texels as
+// the output has pixels, so a thin LED strip gets 480 x 480 while portrait video keeps its aspect, and
+// never more than 2048 rows.
+constexpr int kSquareFieldHeight = kFieldWidth;
+constexpr int kMaxFieldHeight = 2048;
 
 }  // namespace
 
@@ -30,7 +33,10 @@ int roundHalfAway(double v) {
 int fieldHeight(uint32_t viewportWidth, uint32_t viewportHeight) {
     const double vw = std::max(1.0, static_cast<double>(viewportWidth));
     const double vh = std::max(1.0, static_cast<double>(viewportHeight));
-    return std::clamp(roundHalfAway(vh * static_cast<double>(kFieldWidth) / vw), kMinFieldHeight, kMaxFieldHeight);
+    const double rowsForPixels = std::ceil(vw * vh / static_cast<double>(kFieldWidth));
+    const int maxRows =
+        static_cast<int>(std::clamp(rowsForPixels, double(kSquareFieldHeight), double(kMaxFieldHeight)));
+    return std::clamp(roundHalfAway(vh * static_cast<double>(kFieldWidth) / vw), kMinFieldHeight, maxRows);
 }
 
 float renderScale(float renderScaleParam, int viewportWidth, int viewportHeight) {

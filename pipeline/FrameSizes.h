@@ -19,7 +19,8 @@ constexpr int kFieldWidth = 480;
 int roundHalfAway(double v);
 
 // Field-grid rows for the viewport the host set (instantiate or resize): the grid keeps the viewport's
-// aspect, at least 16 rows and at most 16384.
+// aspect, at least 16 rows; above 480 rows (a square grid) at most as many texels as the viewport has
+// pixels, and at most 2048 rows.
 int fieldHeight(uint32_t viewportWidth, uint32_t viewportHeight);
 
 // Render_Scale option rounded: 1 "Full", 2 "75%", 3 "50%", anything else "Auto", which brings outputs

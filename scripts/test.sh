@@ -11,5 +11,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j1
 
+# The plug-in and the fuzz driver under AddressSanitizer and UndefinedBehaviorSanitizer: a bounded fuzz run.
+bash scripts/fuzz-sanitized.sh
+
 # Windows: cross-build the DLL and smoke-test it under wine against build/ZizEdovov.so.
 bash scripts/test-windows.sh

@@ -152,8 +152,10 @@ TEST(EffectWrapper, InertiaDisplacementAndReveal) {
     ZI_REQUIRE_GL();
     framework::AssemblySwitches s;
     s.genericInertia = s.make3D = s.motionReveal = true;
-    // Displaced uv in rg, undisplaced in ba.
-    const std::string text = "void main()\n{\n    fragColor = vec4(i_uv / maxUV, fxUV0 / maxUV);\n}\n";
+    // The displacement (displaced minus undisplaced uv) times 10 around 0.5 in rg: valid premultiplied
+    // colour, which the wrapper's final guard passes unchanged.
+    const std::string text =
+        "void main()\n{\n    fragColor = vec4(vec2(0.5) + (i_uv - fxUV0) / maxUV * 10.0, 0.0, 1.0);\n}\n";
     ShaderHarness h;
     ASSERT_TRUE(h.buildRaw(framework::assembleSources(text, s).effect)) << h.log();
     FloatTexture phys(1, 1, {Vec4{0, 0, 0.01f, -0.004f}});     // spring displacement (0.01, -0.004) uv
@@ -191,8 +193,8 @@ TEST(EffectWrapper, InertiaDisplacementAndReveal) {
                 EXPECT_NEAR(p[3], 1.0f, 1e-6f) << st.what;
                 continue;
             }
-            EXPECT_NEAR(p[0] - p[2], st.dx, 1e-5f) << st.what;
-            EXPECT_NEAR(p[1] - p[3], st.dy, 1e-5f) << st.what;
+            EXPECT_NEAR((p[0] - 0.5f) / 10.0f, st.dx, 1e-5f) << st.what;
+            EXPECT_NEAR((p[1] - 0.5f) / 10.0f, st.dy, 1e-5f) << st.what;
         }
     }
 }

@@ -17,8 +17,12 @@ using testgl::FloatTexture;
 using testgl::ShaderHarness;
 using testmotion::Vec4;
 
-// An effect that shows its displaced coordinate in rg and the undisplaced one in ba (uv).
-const char* const kCoordinateFx = "void main()\n{\n    fragColor = vec4(i_uv / maxUV, fxUV0 / maxUV);\n}\n";
+// An effect that shows how far the wrapper moved its coordinate: (undisplaced - displaced) uv times 10
+// around 0.5 in rg, valid premultiplied colour that the wrapper's final guard passes unchanged.
+const char* const kCoordinateFx =
+    "void main()\n{\n    fragColor = vec4(vec2(0.5) + (fxUV0 - i_uv) / maxUV * 10.0, 0.0, 1.0);\n}\n";
+
+float shiftOf(const Vec4& p, int axis) { return (p[static_cast<size_t>(axis)] - 0.5f) / 10.0f; }
 
 std::string wrappedCoordinateFx() {
     framework::AssemblySwitches s;
@@ -59,8 +63,8 @@ TEST(InertiaFilter, TakesTheSameNineTapsAsTheEffectProgram) {
         ASSERT_EQ(filtered[i][2], 0.0f);
         ASSERT_EQ(filtered[i][3], 1.0f);
         for (int c = 0; c < 2; ++c) {
-            const float perPixel = displaced[0][i][c + 2] - displaced[0][i][c];  // Dm x Inertia (1)
-            const float once = displaced[1][i][c + 2] - displaced[1][i][c];
+            const float perPixel = shiftOf(displaced[0][i], c);  // Dm x Inertia (1)
+            const float once = shiftOf(displaced[1][i], c);
             ASSERT_NEAR(once, perPixel, 2e-5f) << "texel " << i << ", axis " << c;
             ASSERT_NEAR(filtered[i][c], perPixel, 2e-5f) << "texel " << i << ", axis " << c;
             largest = std::max(largest, std::fabs(perPixel - phys[i][c + 2]));
@@ -127,8 +131,8 @@ TEST(InertiaWrapper, DeadZoneRampAndLengthLimitBeforeTheInertiaFactor) {
         fx.bindTexture("inertiaField", 15, fields.back()->id());
         fx.set("Inertia", c.inertia);
         const Vec4 p = fx.run(4, 4)[5];
-        EXPECT_NEAR(p[2] - p[0], c.shift, 2e-6f) << c.what;  // the effect reads i_uv - shift
-        EXPECT_NEAR(p[3] - p[1], 0.0f, 1e-7f) << c.what;
+        EXPECT_NEAR(shiftOf(p, 0), c.shift, 2e-6f) << c.what;  // the effect reads i_uv - shift
+        EXPECT_NEAR(shiftOf(p, 1), 0.0f, 1e-7f) << c.what;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/dadiri/Dadiri.h"
@@ -83,6 +85,28 @@ TEST(DadiriParameters, SwitchesAndSources) {
     EXPECT_EQ(fx.minInputFrames(), 1u);
     EXPECT_EQ(fx.maxInputFrames(), 1u);
     EXPECT_NE(fx.fragmentShaderSource().find("void fxMainViz()"), std::string::npos);
+}
+
+TEST(DadiriParameters, NonFiniteValuesStoredAsDefaultOrNearerEnd) {
+    // Finite values stay as sent, out of range too; NaN reads as the default, an infinity as the nearer end.
+    const float inf = std::numeric_limits<float>::infinity();
+    dadiri::Dadiri fx;
+    for (size_t i = 0; i < kDadiriTable.size(); ++i) {
+        const Row& row = kDadiriTable[i];
+        SCOPED_TRACE(row.name);
+        const uint32_t index = static_cast<uint32_t>(i);
+        const float largest = std::numeric_limits<float>::max();
+        const std::pair<float, float> sentAndStored[] = {{std::numeric_limits<float>::quiet_NaN(), row.def},
+                                                         {inf, row.max},
+                                                         {-inf, row.min},
+                                                         {largest, largest},
+                                                         {-40.0f, -40.0f},
+                                                         {row.max + 1.0f, row.max + 1.0f}};
+        for (const auto& [sent, stored] : sentAndStored) {
+            ASSERT_TRUE(fx.setParamValue(index, sent));
+            EXPECT_EQ(fx.param(index)->value(), stored) << "sent " << sent;
+        }
+    }
 }
 
 TEST(DisplayNames, UnderscoresShownAsSpaces) {

@@ -23,7 +23,10 @@ TEST(PipelineRules, FieldHeightFollowsTheViewportAspect) {
         {1920, 1080, 270}, {1080, 1920, 853}, {4000, 100, 16},  // at least 16 rows
         {1280, 720, 270},  {64, 33, 248},                        // 247.5 rounds away from zero
         {0, 0, 480},                                             // an empty viewport counts as 1 x 1
-        {10, 2000, 16384}, {1, 4294967295u, 16384},            // a strip taller than any texture is capped
+        // Above a square grid, no more texels than the output has pixels: a thin LED strip gets 480 rows,
+        // portrait video keeps its aspect, nothing gets more than 2048.
+        {10, 2000, 480},   {100, 2000, 480},  {480, 481, 481},  {1080, 2340, 1040},
+        {720, 4000, 2048}, {1, 4294967295u, 2048},
     };
     for (const Case& c : cases) EXPECT_EQ(pipeline::fieldHeight(c.vw, c.vh), c.rows) << c.vw << " x " << c.vh;
 }

@@ -72,11 +72,13 @@ bool benchFields(int rounds) {
         std::fprintf(stderr, "fxbench: field passes could not be set up\n");
         return false;
     }
-    Output outputs[2];
+    Output outputs[3];
     outputs[0].label = "1920x1080";
     outputs[0].w = 1920, outputs[0].h = 1080;
     outputs[1].label = "3840x2160";
     outputs[1].w = 3840, outputs[1].h = 2160;
+    outputs[2].label = "10x2000";  // an LED strip: the tallest field grid
+    outputs[2].w = 10, outputs[2].h = 2000;
     for (Output& o : outputs) {
         o.large = pipeline::isLargeOutput(true, {static_cast<int>(o.w), static_cast<int>(o.h)});
         o.fx = std::make_unique<TimedDadiri>(passTimer);
@@ -147,6 +149,9 @@ bool benchFields(int rounds) {
     const double f0 = median(outputs[0].fields), f1 = median(outputs[1].fields);
     std::printf("  ratio 2160p / 1080p: fields %.3f, effect pass %.3f (medians)\n", f0 > 0 ? f1 / f0 : 0.0,
                 median(outputs[0].effect) > 0 ? median(outputs[1].effect) / median(outputs[0].effect) : 0.0);
+    const double strip = median(outputs[2].fields) + median(outputs[2].effect);
+    const double hd = f0 + median(outputs[0].effect);
+    std::printf("  ratio 10x2000 / 1920x1080, fields + effect pass: %.3f (medians)\n", hd > 0 ? strip / hd : 0.0);
 
     for (Output& o : outputs) {
         o.fx->deInitGL();
