@@ -31,11 +31,16 @@ protected:
         fb_.bind(int32_t(vp.x), int32_t(vp.y), int32_t(vp.width), int32_t(vp.height));
         return fx.processFrame(inputs_[i].record(), fb_.fbo());
     }
+    // A bottom-row cell, decoded from its four grey pixel columns (value / 2^17 each).
     Cell cell(const std::vector<float>& px, const kit::ViewportStruct& vp, int column) const {
-        const uint32_t x = vp.x + (2 * static_cast<uint32_t>(column) + 1) * vp.width / 16;
         const uint32_t y = vp.y + vp.height / 4;
-        const float* p = e2e::pixel(px, fb_.width(), x, y);
-        return {p[0], p[1], p[2], p[3]};
+        Cell v{};
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t x = vp.x + (2 * (4 * static_cast<uint32_t>(column) + k) + 1) * vp.width / 64;
+            v[k] = e2e::pixel(px, fb_.width(), x, y)[3] * 131072.0f;
+        }
+        if (column == 1) v[2] = -v[2];  // the pre pass's lower clamp leaves negated
+        return v;
     }
 
     host::PluginLibrary* lib_ = nullptr;

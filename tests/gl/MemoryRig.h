@@ -45,13 +45,18 @@ public:
         pixels = fb.readRGBA32F();
         return true;
     }
-    // Cell (column 0..7, row 0..1) of the last frame's picture.
+    // Cell (column 0..7, row 0..1) of the last frame's picture, decoded from its four grey pixel columns.
     Vec4 cell(int column, int row = 0) const {
-        const uint32_t x = (2 * static_cast<uint32_t>(column) + 1) * vp.width / 16;
         const uint32_t y = (2 * static_cast<uint32_t>(row) + 1) * vp.height / 4;
-        const float* p = &pixels[(static_cast<size_t>(y) * fb.width() + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        Vec4 v{};
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t x = (2 * (4 * static_cast<uint32_t>(column) + k) + 1) * vp.width / 64;
+            v[k] = pixels[(static_cast<size_t>(y) * fb.width() + x) * 4 + 3] * kDecode;
+        }
+        if (column == 1 && row == 0) v[2] = -v[2];  // the pre pass's lower clamp leaves negated
+        return v;
     }
+    static constexpr float kDecode = 131072.0f;
 
     const pipeline::EffectMemory& memory() const { return fx.frameSequence().memory(); }
 

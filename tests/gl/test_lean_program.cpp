@@ -113,7 +113,8 @@ TEST(LeanProgram, AFrameRunsItOnlyWhileNeither3DNorTheRevealIsWanted) {
     const Case cases[] = {
         {0.0f, 0.0f, 1.0f, true},   {0.001f, 0.0f, 1.0f, true}, {0.0011f, 0.0f, 1.0f, false},
         {1.0f, 0.0f, 1.0f, false},  {0.0f, 1.0f, 1.0f, false},  {0.0f, 1.0f, 0.001f, true},
-        {0.0f, 0.4f, 1.0f, true},   {nan, 0.0f, 1.0f, false},   {0.0f, 1.0f, nan, false},
+        // A NaN from the host is stored as the parameter's default: Studio_3D 0, Motion 1.
+        {0.0f, 0.4f, 1.0f, true},   {nan, 0.0f, 1.0f, true},    {0.0f, 1.0f, nan, false},
         {0.0f, 0.0f, 1.0f, true},
     };
     for (const Case& c : cases) {
