@@ -47,9 +47,8 @@ bool parseSize(const std::string& text, uint32_t* width, uint32_t* height) {
 }
 
 ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o, std::string* error) {
-    using Handler = std::function<bool(const std::string&)>;
     // Options taking a value; the handler answers whether the value was acceptable.
-    const std::map<std::string, std::pair<Handler, const char*>> valued = {
+    const ValuedOptions valued = {
         {"--plugin", {[&](const std::string& v) { o->pluginPath = v; return !v.empty(); }, "a path"}},
         {"--source", {[&](const std::string& v) { o->source = v; return !v.empty(); }, "demo, demo-backdrop, a PNG, a folder or a video file"}},
         {"--size", {[&](const std::string& v) { return parseSize(v, &o->width, &o->height); },
@@ -70,7 +69,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o
         {"--sheet-columns", {[&](const std::string& v) { return parseUnsigned(v, 1, 100, &o->sheetColumns); }, "1 to 100"}},
         {"--thumb-width", {[&](const std::string& v) { return parseUnsigned(v, 8, 4096, &o->thumbWidth); }, "8 to 4096 pixels"}},
     };
-    const std::map<std::string, std::function<void()>> flags = {
+    const FlagOptions flags = {
         {"--no-frames", [&] { o->writeFrames = false; }},
         {"--list-params", [&] { o->listParams = true; }},
         {"--quiet", [&] { o->quiet = true; }},
@@ -78,38 +77,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o
         {"--check-gl-state", [&] { o->checkGlState = true; }},
     };
 
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") return ParseResult::Help;
-        std::string value;
-        bool hasValue = false;
-        const size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        if (const auto f = flags.find(arg); f != flags.end() && !hasValue) {
-            f->second();
-            continue;
-        }
-        const auto v = valued.find(arg);
-        if (v == valued.end()) {
-            *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
-            return ParseResult::Error;
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value: " + v->second.second;
-                return ParseResult::Error;
-            }
-            value = argv[++i];
-        }
-        if (!v->second.first(value)) {
-            *error = "bad value '" + value + "' for " + arg + ": expected " + v->second.second;
-            return ParseResult::Error;
-        }
-    }
+    if (const ParseResult r = parseOptions(argc, argv, valued, flags, error); r != ParseResult::Run) return r;
     return ParseResult::Run;
 }
 
@@ -152,6 +120,43 @@ Frames are written with straight alpha; the contact sheet shows them over a chec
 The frame clock follows the host times sent (FX_DEMO_CLOCK is set for the plug-in).
 Exit status: 0 done, 1 the plug-in or GL failed, 2 bad command line, input or output file.
 )";
+}
+
+ParseResult parseOptions(int argc, const char* const* argv, const ValuedOptions& valued, const FlagOptions& flags,
+                         std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") return ParseResult::Help;
+        std::string value;
+        bool hasValue = false;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        if (const auto f = flags.find(arg); f != flags.end() && !hasValue) {
+            f->second();
+            continue;
+        }
+        const auto v = valued.find(arg);
+        if (v == valued.end()) {
+            *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
+            return ParseResult::Error;
+        }
+        if (!hasValue) {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value: " + v->second.second;
+                return ParseResult::Error;
+            }
+            value = argv[++i];
+        }
+        if (!v->second.first(value)) {
+            *error = "bad value '" + value + "' for " + arg + ": expected " + v->second.second;
+            return ParseResult::Error;
+        }
+    }
+    return ParseResult::Run;
 }
 
 }  // namespace fxrender

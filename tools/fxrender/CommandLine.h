@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,15 @@ struct RenderOptions {
 };
 
 enum class ParseResult { Run, Help, Error };
+
+// Options taking a value: the handler answers whether the value was acceptable, the text says what is expected.
+using OptionHandler = std::function<bool(const std::string&)>;
+using ValuedOptions = std::map<std::string, std::pair<OptionHandler, const char*>>;
+using FlagOptions = std::map<std::string, std::function<void()>>;
+// Reads "--name value", "--name=value" and flags in order: Help on -h or --help, Error with a message that
+// names the option, else Run.
+ParseResult parseOptions(int argc, const char* const* argv, const ValuedOptions& valued, const FlagOptions& flags,
+                         std::string* error);
 
 // Fills `options` from argv; on Error, `error` says what was wrong with which option.
 ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* options, std::string* error);

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
-#include <map>
 
 #include "tools/fxrender/CommandLine.h"
 
@@ -23,8 +21,7 @@ bool parseReal(const std::string& text, double min, double max, double* out) {
 }  // namespace
 
 ParseResult parseCommandLine(int argc, const char* const* argv, ViewOptions* o, std::string* error) {
-    using Handler = std::function<bool(const std::string&)>;
-    const std::map<std::string, std::pair<Handler, const char*>> valued = {
+    const fxrender::ValuedOptions valued = {
         {"--plugin", {[&](const std::string& v) { o->pluginPath = v; return !v.empty(); }, "a path"}},
         {"--source", {[&](const std::string& v) { o->source = v; return !v.empty(); },
                       "demo, demo-backdrop, a PNG, a folder or a video file"}},
@@ -46,42 +43,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, ViewOptions* o, 
         {"--script", {[&](const std::string& v) { o->scriptPath = v; return !v.empty(); }, "a file of commands"}},
         {"--save-dir", {[&](const std::string& v) { o->saveDir = v; return !v.empty(); }, "a folder"}},
     };
-    const std::map<std::string, std::function<void()>> flags = {
+    const fxrender::FlagOptions flags = {
         {"--check-gl-state", [&] { o->checkGlState = true; }},
         {"--paused", [&] { o->paused = true; }},
     };
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") return ParseResult::Help;
-        std::string value;
-        bool hasValue = false;
-        const size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        if (const auto f = flags.find(arg); f != flags.end() && !hasValue) {
-            f->second();
-            continue;
-        }
-        const auto v = valued.find(arg);
-        if (v == valued.end()) {
-            *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
-            return ParseResult::Error;
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value: " + v->second.second;
-                return ParseResult::Error;
-            }
-            value = argv[++i];
-        }
-        if (!v->second.first(value)) {
-            *error = "bad value '" + value + "' for " + arg + ": expected " + v->second.second;
-            return ParseResult::Error;
-        }
-    }
+    if (const ParseResult r = fxrender::parseOptions(argc, argv, valued, flags, error); r != ParseResult::Run) return r;
     // A script starts from a still picture and moves only by its own steps.
     if (!o->scriptPath.empty()) o->paused = true;
     return ParseResult::Run;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/fxrender/CommandLine.h"
+
 namespace fxview {
 
 struct ViewOptions {
@@ -25,7 +27,7 @@ struct ViewOptions {
     bool paused = false;
 };
 
-enum class ParseResult { Run, Help, Error };
+using ParseResult = fxrender::ParseResult;
 
 ParseResult parseCommandLine(int argc, const char* const* argv, ViewOptions* options, std::string* error);
 std::string usageText();
