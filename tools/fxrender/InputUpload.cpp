@@ -2,44 +2,16 @@
 
 #include <GL/glew.h>
 
+#include "host/UploadGuard.h"
+
 namespace fxrender {
-
-namespace {
-
-// Puts back the texture binding of the active unit and the unpack state.
-struct UnpackGuard {
-    GLint texture = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, buffer = 0;
-    UnpackGuard() {
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-        glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
-        glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    }
-    ~UnpackGuard() {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(buffer));
-    }
-};
-
-}  // namespace
 
 bool InputUpload::upload(const host::Picture& picture) {
     if (picture.width == 0 || picture.height == 0 ||
         picture.rgba.size() < static_cast<size_t>(picture.width) * picture.height * 4) {
         return false;
     }
-    UnpackGuard guard;
+    host::UploadGuard guard;
     const GLsizei w = static_cast<GLsizei>(picture.width), h = static_cast<GLsizei>(picture.height);
     if (texture_ == 0 || record_.Width != picture.width || record_.Height != picture.height) {
         release();
