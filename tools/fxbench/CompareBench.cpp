@@ -13,19 +13,11 @@
 #include "kit/GL.h"
 #include "tools/fxbench/GLCallLayer.h"
 #include "tools/fxbench/GpuTimer.h"
+#include "tools/fxbench/Stats.h"
 
 namespace fxbench {
 
 namespace {
-
-double minimum(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 double ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 

@@ -13,6 +13,7 @@
 #include "pipeline/RenderTarget.h"
 #include "tools/fxbench/GpuTimer.h"
 #include "tools/fxbench/TimedDadiri.h"
+#include "tools/fxbench/Stats.h"
 
 namespace fxbench {
 
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int kSolid = 1;  // lit polygons with a cut edge: a middle-cost shape
 constexpr int kLivingCounts[3] = {0, 48, 96};
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 // Four state rows with `living` pieces spread over the picture at the material's middle size, flying.
 void uploadPieces(const debris::DebrisState& state, int living) {

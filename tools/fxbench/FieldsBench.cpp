@@ -16,19 +16,11 @@
 #include "pipeline/MotionField.h"
 #include "tools/fxbench/GpuTimer.h"
 #include "tools/fxbench/TimedDadiri.h"
+#include "tools/fxbench/Stats.h"
 
 namespace fxbench {
 
 namespace {
-
-double minimum(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 // An opaque picture with a soft bright disc whose place depends on `frame`, so the fields see motion.
 host::Picture movingDisc(uint32_t w, uint32_t h, int frame) {

@@ -34,19 +34,13 @@
 #include "tools/fxbench/FieldsBench.h"
 #include "tools/fxbench/GpuTimer.h"
 #include "tools/fxbench/TimedDadiri.h"
+#include "tools/fxbench/Stats.h"
 
 namespace {
 
 using fxbench::GpuTimer;
-
-double minimum(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
+using fxbench::median;
+using fxbench::minimum;
 
 // A picture with some structure: a diagonal ramp in colour and a soft alpha edge.
 host::Picture picture(uint32_t w, uint32_t h) {
