@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kit/Scoped.h"
-#include "pipeline/ScopedPassState.h"
+#include "pipeline/groundwork/ScopedPassState.h"
 
 namespace debris {
 
@@ -65,11 +65,19 @@ void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
     ++frameCounter_;
     time_ = std::fmod(time_ + frame.dt, kTimeWrap);
     preset_ = frame.preset;
-    pipeline::ScopedPassState own;
-    kit::ScopedViewport viewport;
-    runSimulation(quad, frame);
-    runAtlas(quad);
+    GLint asked[4];
+    const GLint* viewport = frame.viewport;
+    if (!viewport) {
+        glGetIntegerv(GL_VIEWPORT, asked);
+        viewport = asked;
+    }
+    {
+        pipeline::ScopedPassState own;
+        runSimulation(quad, frame);
+        runAtlas(quad);
+    }
     state_.flip();
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 void Debris::composite(const kit::ScreenQuad& quad, float lastDt) const {

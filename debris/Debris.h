@@ -12,7 +12,7 @@
 
 #include "debris/DebrisPasses.h"
 #include "debris/DebrisState.h"
-#include "pipeline/SharedTargetPool.h"
+#include "pipeline/groundwork/SharedTargetPool.h"
 
 namespace debris {
 
@@ -27,6 +27,8 @@ struct DebrisFrame {
     float collide = 1.0f;     // Collide
     float ground = 1.0f;      // Ground
     int preset = 0;           // material preset number 0..9
+    // The viewport to leave behind (the frame's record of the host's); null: the one in force, asked of GL.
+    const GLint* viewport = nullptr;
 };
 
 class Debris {
@@ -40,7 +42,7 @@ public:
 
     // Advances the frame counter and the debris time, runs the four simulation stages and the atlas pass
     // and makes the new set current. Keeps the host's blending, scissor, depth, culling and colour mask
-    // out; restores the viewport.
+    // out; leaves the frame's viewport behind.
     void simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame);
     // Every piece with the effect output between them, into the bound framebuffer at the viewport in force.
     void composite(const kit::ScreenQuad& quad, float lastDt) const;

@@ -3,7 +3,7 @@
 // the other; flip() then makes the written set current.
 #pragma once
 
-#include "pipeline/RenderTarget.h"
+#include "pipeline/groundwork/RenderTarget.h"
 
 namespace debris {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "debris/MaterialPresets.h"
-#include "pipeline/PassProgram.h"
+#include "pipeline/groundwork/PassProgram.h"
 
 namespace debris {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kit/Effect.h"
-#include "pipeline/EffectPort.h"
-#include "pipeline/FrameFeatures.h"
-#include "pipeline/FrameSequence.h"
+#include "pipeline/records/EffectPort.h"
+#include "pipeline/records/FrameFeatures.h"
+#include "pipeline/frame/FrameSequence.h"
 
 namespace framework {
 

@@ -1,39 +1,87 @@
 #!/usr/bin/env bash
-# Includes point only down the layers:
-#   plugin -> effects -> framework -> pipeline (debris, diagnostics) -> kit -> platform
-# shaderlib is text used by framework and pipeline. Prints every include that points up and exits 1.
+# Includes point only down the layers, room by room:
+#   plugin -> effects -> framework -> pipeline/frame -> pipeline/memory -> pipeline/fields
+#     -> debris, diagnostics -> pipeline/groundwork -> pipeline/records -> kit -> platform
+# shaderlib is text used by framework, pipeline and debris. A room is a top folder, or a sub-folder of
+# pipeline/. Prints every include that points up or round a circle and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# What each folder may include besides itself and the standard/GL headers.
+# What each room may include besides itself and the standard/GL headers.
 declare -A allowed=(
   [platform]=""
   [kit]="platform"
   [shaderlib]=""
-  [diagnostics]="kit platform pipeline"
-  [debris]="kit platform shaderlib pipeline"
-  [pipeline]="kit platform shaderlib debris diagnostics"
-  [framework]="pipeline debris diagnostics kit platform shaderlib"
-  [effects]="framework pipeline kit platform shaderlib"
-  [plugin]="effects framework pipeline debris diagnostics kit platform shaderlib"
+  [pipeline/records]="kit platform"
+  [pipeline/groundwork]="pipeline/records kit platform shaderlib"
+  [diagnostics]="kit platform"
+  [debris]="pipeline/groundwork pipeline/records kit platform shaderlib"
+  [pipeline/fields]="pipeline/groundwork pipeline/records kit platform shaderlib"
+  [pipeline/memory]="pipeline/fields pipeline/groundwork pipeline/records kit platform shaderlib"
+  [pipeline/frame]="pipeline/memory pipeline/fields debris diagnostics pipeline/groundwork pipeline/records
+    kit platform shaderlib"
+  [framework]="pipeline/frame pipeline/memory pipeline/fields debris diagnostics pipeline/groundwork
+    pipeline/records kit platform shaderlib"
+  [effects]="framework pipeline/records kit platform shaderlib"
+  [plugin]="effects framework pipeline/frame pipeline/memory pipeline/fields debris diagnostics
+    pipeline/groundwork pipeline/records kit platform shaderlib"
 )
 
+# The table itself must be a ladder: no room may reach itself through what it allows.
+declare -A state=()
+circle=0
+visit() {
+  local room=$1 next
+  state[$room]=open
+  for next in ${allowed[$room]}; do
+    if [[ ${state[$next]:-} == open ]]; then
+      echo "layering: the allowed table goes round a circle through $room and $next"
+      circle=1
+    elif [[ -z ${state[$next]:-} ]]; then
+      visit "$next"
+    fi
+  done
+  state[$room]=done
+}
+for room in "${!allowed[@]}"; do [[ -n ${state[$room]:-} ]] || visit "$room"; done
+((circle)) && exit 1
+
+# The room of a path: pipeline/<room>/... or the first folder.
+roomOf() {
+  local p=$1
+  if [[ $p == pipeline/*/* ]]; then
+    p=${p#pipeline/}
+    echo "pipeline/${p%%/*}"
+  else
+    echo "${p%%/*}"
+  fi
+}
+
 bad=0
-for folder in "${!allowed[@]}"; do
-  [[ -d $folder ]] || continue
+# A file directly in pipeline/ belongs to no room: nothing may be left there.
+for f in pipeline/*; do
+  [[ -f $f && $(basename "$f") != CMakeLists.txt ]] || continue
+  echo "layering: $f lies outside every room"
+  bad=1
+done
+
+for room in "${!allowed[@]}"; do
+  [[ -d $room ]] || continue
   while IFS= read -r line; do
     file="${line%%:*}"
-    target="$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$line")"
-    [[ $target == "$line" || $target == "$folder" ]] && continue
-    case " ${allowed[$folder]} " in
+    path="$(sed -E 's/.*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$line")"
+    target="$(roomOf "$path")"
+    [[ $target == "$room" ]] && continue
+    [[ $target == pipeline ]] && target="pipeline/?"
+    case " $(tr '\n' ' ' <<<"${allowed[$room]}") " in
     *" $target "*) ;;
     *)
       echo "layering: $file includes from $target/: ${line#*:}"
       bad=1
       ;;
     esac
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$folder" \
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$room" \
     --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.inl' || true)
 done
 if ((bad)); then exit 1; fi
-echo "layering: every include points down the layers"
+echo "layering: every include points down the rooms, none round a circle"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kit/ScreenQuad.h"
-#include "pipeline/RenderTarget.h"
+#include "pipeline/groundwork/RenderTarget.h"
 #include "tests/gl/ShaderHarness.h"
 
 #define REQUIRE_PIPELINE_GL() \

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pipeline/MemorySizes.h"
+#include "pipeline/memory/MemorySizes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "pipeline/MemoryTiming.h"
+#include "pipeline/memory/MemoryTiming.h"
 
 namespace {
 

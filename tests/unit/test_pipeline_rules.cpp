@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "pipeline/FrameSizes.h"
-#include "pipeline/FrameTiming.h"
+#include "pipeline/records/FrameSizes.h"
+#include "pipeline/records/FrameTiming.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "host/Texture.h"
 #include "kit/Scoped.h"
 #include "kit/ScreenQuad.h"
-#include "pipeline/RenderTarget.h"
+#include "pipeline/groundwork/RenderTarget.h"
 #include "tools/fxbench/GpuTimer.h"
 #include "tools/fxbench/TimedDadiri.h"
 #include "tools/fxbench/Stats.h"

@@ -1,0 +1,81 @@
+#include "pipeline/fields/FieldGrid.h"
+
+#include "kit/Scoped.h"
+
+namespace pipeline {
+
+namespace {
+
+bool remake(RenderTarget& t, int width, int height) {
+    t.release();
+    return t.create(width, height, GL_RGBA16F);
+}
+
+bool remakeCleared(RenderTarget& t, int width, int height) {
+    if (!remake(t, width, height)) return false;
+    clearToZero(t);
+    return true;
+}
+
+}  // namespace
+
+bool FieldGrid::complete(bool motionField, bool genericInertia) const {
+    return mask_.exists() && blur_.exists() && maskField_.complete() && (!motionField || motion_.complete()) &&
+           physics_.complete() && physics_.joined() && (!genericInertia || inertia_.exists());
+}
+
+bool FieldGrid::ensure(int height, bool motionField, bool genericInertia, FrameState& state) {
+    if (height_ == height && width_ == kFieldWidth && complete(motionField, genericInertia)) return true;
+    kit::ScopedViewport keep;
+    if (build(height, motionField, genericInertia, state)) return true;
+    width_ = 0;
+    height_ = 0;
+    return false;
+}
+
+bool FieldGrid::build(int height, bool motionField, bool genericInertia, FrameState& state) {
+    const int w = kFieldWidth;
+    if (!remake(mask_, w, height) || !remake(blur_, w, height)) return false;
+    if (!remake(maskField_.at(0, 0), w, height) || !remake(maskField_.at(0, 1), w, height)) return false;
+    width_ = w;
+    height_ = height;
+    state.maskSmooth.restart();
+
+    if (motionField) {
+        if (!remakeCleared(motion_.at(0, 0), w, height) || !remakeCleared(motion_.at(0, 1), w, height)) return false;
+        state.motion.restart();
+    }
+
+    if (!remake(physics_.at(kPhysicsPair, 0), w, height) || !remake(physics_.at(kSpringPair, 0), w, height))
+        return false;
+    // Cleared too: until the inertia filter has written it, an effect pass may read it.
+    if (genericInertia && !remakeCleared(inertia_, w, height)) return false;
+    clearToZero(physics_.at(kPhysicsPair, 0));
+    clearToZero(physics_.at(kSpringPair, 0));
+    if (!remakeCleared(physics_.at(kPhysicsPair, 1), w, height) || !remakeCleared(physics_.at(kSpringPair, 1), w, height))
+        return false;
+    // One draw writes both pairs (BodyPhysics).
+    if (!physics_.join()) return false;
+    state.physics.restart();
+    state.lastFrameTime = -1.0;
+    return true;
+}
+
+void FieldGrid::release() {
+    mask_.release();
+    blur_.release();
+    maskField_.release();
+    motion_.release();
+    physics_.release();
+    inertia_.release();
+    width_ = 0;
+    height_ = 0;
+}
+
+void FieldGrid::resetSelectors() {
+    maskField_.resetSelector();
+    motion_.resetSelector();
+    physics_.resetSelector();
+}
+
+}  // namespace pipeline

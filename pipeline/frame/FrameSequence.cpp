@@ -1,0 +1,384 @@
+// The frame sequence: one call per step, in frame order.
+#include <algorithm>
+#include <optional>
+
+#include "pipeline/frame/FrameSequence.h"
+
+#include "kit/Scoped.h"
+#include "pipeline/records/DecayFactor.h"
+#include "pipeline/groundwork/ScopedPassState.h"
+#include "pipeline/frame/Segment.h"
+
+namespace pipeline {
+
+namespace {
+
+constexpr float kEdgeSmoothOn = 0.001f;  // Edge_Smooth at or below: edge smoothing off
+constexpr float kBelowFullScale = 0.999f;
+constexpr GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+// A texture bound by hand on a unit outside the scoped bindings; 0 unbinds.
+void bindUnit(GLuint unitIndex, GLuint texture) {
+    kit::selectTextureUnit(unitIndex);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+}  // namespace
+
+bool FrameSequence::init() {
+    params_.resolve(effect_.plugin());
+    studio3D_.resolve(effect_.plugin(), "Studio_3D");
+    // Sampler units are program state: set once here, not every frame.
+    effectUniforms_.resolve(effect_.effectProgram());
+    effectUniforms_.bindSamplerUnitsOnce(effect_.effectProgram());
+    leanUniforms_ = EffectUniforms();
+    if (effect_.leanEffectProgram().ready()) {
+        leanUniforms_.resolve(effect_.leanEffectProgram());
+        leanUniforms_.bindSamplerUnitsOnce(effect_.leanEffectProgram());
+    }
+    // Internal programs in their fixed order (state, pre and echo capture after motion). The reveal program
+    // is compiled on the first frame that wants it.
+    return maskField_.compileDownsample() && maskField_.compileBlur() &&
+           (!features_.motionField || motionPass_.compile()) && memory_.compile() && physics_.compile() &&
+           stabilisation_.compile() &&
+           maskField_.compileSmoothing() && (!features_.genericInertia || inertiaFilter_.compile());
+}
+
+bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
+    FrameValues f;
+    // 1. The input picture; none fails the frame.
+    if (!takeInput(frame, f)) return false;
+    // What the host has bound and enabled, asked once: every pass restores from this record.
+    host_.read();
+    kit::ScopedFrameBindings knownBindings(host_.drawFramebuffer, host_.readFramebuffer);
+    ScopedFrameHostState knownHostState(host_);
+    // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
+    const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
+    f.fieldHeight = fieldHeight(hostViewport.width, hostViewport.height);
+    {
+        ScopedPassState own(host_);  // its creation clears targets
+        if (!fieldGrid_.ensure(f.fieldHeight, features_.motionField, features_.genericInertia, frameState_))
+            return false;
+    }
+    // 3. Mask mode and luma key.
+    readMaskSettings(f);
+    // 4. The host's viewport, render scale and size; the performance log's frame starts.
+    sizeFrame(f);
+    perfLog_.frameStart();
+
+    // 5. Input stabilisation and the reveal field. The host's blending, scissor, depth, culling and colour
+    // mask stay out of every pass into the plug-in's own targets.
+    segment(Segment::Stab);
+    {
+        ScopedPassState own(host_);
+        runStabSegment(f);
+    }
+    restoreHostViewport(f);
+
+    // 6-7. Mask and motion fields; then the frame interval for this frame's physics and later passes.
+    segment(Segment::Fields);
+    {
+        ScopedPassState own(host_);
+        runFieldsSegment(f);
+        frameState_.frameInterval = advanceFrameInterval(frameState_.lastFrameTime, effect_.plugin().hostTime());
+        runPhysics(f);
+    }
+
+    // 8. Back at the host's viewport; the effect may add its own work after the analysis passes.
+    restoreHostViewport(f);
+    effect_.afterFields();
+
+    // 9-11. Effect memory: echo capture, pre pass, state passes, for the services the effect switched on.
+    const MemoryInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
+    segment(Segment::Hist);
+    memory_.runHistory(memoryInputs, f);
+    segment(Segment::Pre);
+    memory_.runPre(memoryInputs, f);
+    segment(Segment::State);
+    memory_.runState(memoryInputs, f);
+
+    // 12-13. The effect pass: into the debris effect target in a debris frame, else at the render size when
+    // below full scale.
+    segment(Segment::Main);
+    chooseEffectTarget(f);
+    runEffectPass(f);
+
+    // 14. Upscaling copy into the host's framebuffer.
+    segment(Segment::Blit);
+    if (f.scaledTarget) runOutputCopy(f);
+
+    // 15. Debris: simulation, atlas and the composite into the host's framebuffer, in place of the copy.
+    segment(Segment::Debris);
+    if (f.debrisPreset >= 0) runDebris(f);
+
+    // 16. Pass-times report, then the performance log's frame ends.
+    reportPassTimes();
+    perfLog_.frameEnd(f.viewport[2], f.viewport[3], f.renderScale);
+    return true;
+}
+
+bool FrameSequence::wantsLeanProgram() const {
+    // The full program's own tests, on the values it would get; a value that is not a finite number keeps
+    // the full program, which then does with it whatever it does.
+    const float studio3D = studio3D_.exists() ? read(studio3D_, 1.0f) : 0.0f;
+    if (studio3D > 0.001f) return false;
+    if (!features_.motionReveal) return true;
+    const float mode = params_.motionMode.exists() ? read(params_.motionMode, 1.0f) : fallback::kMotionMode;
+    const float motion = read(params_.motion, fallback::kMotion);
+    return !(mode > 0.5f && motion > 0.001f);
+}
+
+void FrameSequence::clean() {
+    maskField_.release();
+    motionPass_.release();
+    physics_.release();
+    inertiaFilter_.release();
+    revealField_.release();
+    stabilisation_.release();
+    outputCopy_.release();
+    fieldGrid_.release();
+    fieldGrid_.resetSelectors();
+    releaseShared(scaledSlot_);
+    debris_.release();
+    memory_.release();
+    frameState_.reset();
+    perfLog_.release();
+    inputCheck_.reset();
+}
+
+bool FrameSequence::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f) {
+    if (frame.numInputTextures < 1 || !frame.inputTextures || !frame.inputTextures[0]) return false;
+    const kit::TextureStruct& in = *frame.inputTextures[0];
+    // A record without a texture or with an empty picture is no input.
+    if (in.Handle == 0 || in.Width == 0 || in.Height == 0 || in.HardwareWidth == 0 || in.HardwareHeight == 0)
+        return false;
+    // A name that is no texture (a source the host tore down) fails here, before anything binds it.
+    if (!inputCheck_.usable(in.Handle)) return false;
+    f.hostInput = in.Handle;
+    f.input = in.Handle;
+    f.allocatedWidth = in.HardwareWidth;
+    f.allocatedHeight = in.HardwareHeight;
+    f.maxU = static_cast<float>(in.Width) / static_cast<float>(in.HardwareWidth);
+    f.maxV = static_cast<float>(in.Height) / static_cast<float>(in.HardwareHeight);
+    return true;
+}
+
+void FrameSequence::readMaskSettings(FrameValues& f) const {
+    // Kept where the shader's float-to-int rounding is defined; -1 and 3 both read as alpha there.
+    f.maskMode = std::clamp(read(params_.maskSource, fallback::kMaskSource), -1.0f, 3.0f);
+    if (read(params_.scope, fallback::kScope) < 0.5f) f.maskMode = 2.0f;  // "Full Frame"
+    f.lumaKey = read(params_.lumaKey, fallback::kLumaKey);
+}
+
+void FrameSequence::sizeFrame(FrameValues& f) const {
+    for (int i = 0; i < 4; ++i) f.viewport[i] = host_.viewport[i];
+    const float option = read(params_.renderScale, fallback::kRenderScale);
+    f.renderScale = renderScale(option, f.viewport[2], f.viewport[3]);
+    f.render = renderSize(f.viewport[2], f.viewport[3], f.renderScale);
+    f.largeOutput = isLargeOutput(features_.genericInertia, f.render);
+}
+
+void FrameSequence::restoreHostViewport(const FrameValues& f) {
+    glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+}
+
+void FrameSequence::runStabSegment(FrameValues& f) {
+    FrameState& s = frameState_;
+    f.edgeSmooth = read(params_.edgeSmooth, fallback::kEdgeSmooth);
+    f.smoothingFactor = edgeSmoothingFactor(f.edgeSmooth, s.frameInterval);
+
+    f.revealWanted = features_.motionReveal && read(params_.motionMode, fallback::kMotionMode) > 0.5f &&
+                     read(params_.motion, fallback::kMotion) > 0.001f;
+    const bool revealWanted = f.revealWanted;
+    const bool edgeWanted =
+        read(params_.scope, fallback::kScope) >= 0.5f && f.edgeSmooth > kEdgeSmoothOn;
+    if (!edgeWanted && !revealWanted) {
+        s.stabActive = false;
+        s.revealActive = false;
+        return;
+    }
+    if (!s.stabActive) {
+        s.stab.restart();
+        s.reveal.restart();
+    }
+    if (revealWanted && !s.revealActive) s.reveal.restart();
+    s.stabActive = true;
+    s.revealActive = revealWanted;
+
+    const Size size = stabilisationSize(f.allocatedWidth, f.allocatedHeight, f.renderScale, f.render);
+    switch (stabilisation_.ensurePair(size)) {
+        case Stabilisation::Pair::Failed:
+            return;  // the host's input this frame; tried again next frame
+        case Stabilisation::Pair::Recreated:
+            s.stab.restart();
+            s.reveal.restart();
+            revealField_.releasePair();  // made again at the new size when next wanted
+            break;
+        case Stabilisation::Pair::Ready:
+            break;
+    }
+    stabilisation_.run(quad(), f.hostInput, 1.0f - f.smoothingFactor, s.stab);
+    f.input = stabilisation_.stabilised();
+    if (revealWanted) runReveal();
+}
+
+void FrameSequence::runReveal() {
+    FrameState& s = frameState_;
+    if (!revealField_.ensureProgram(s.revealCompileFailed)) return;
+    switch (revealField_.ensurePair(stabilisation_.size())) {
+        case RevealField::Pair::Failed:
+            s.reveal.restart();
+            return;  // tried again on the next frame that wants it
+        case RevealField::Pair::Created:
+            s.reveal.restart();
+            break;
+        case RevealField::Pair::Ready:
+            break;
+    }
+    RevealField::Inputs in;
+    in.current = stabilisation_.pair().newest().texture();
+    in.previous = stabilisation_.pair().older().texture();
+    in.thr = revealThreshold(read(params_.motionSens, fallback::kMotionSensReveal));
+    // The previous frame's interval: this one is not known before the fields segment.
+    in.decay = decayPerFrame(read(params_.motionDecay, fallback::kMotionDecayReveal), s.frameInterval);
+    // Both histories must be warm: the stabilised frames compared here are only valid from then on.
+    in.warm = s.reveal.warm() > 0.5f && s.stab.warm() > 0.5f ? 1.0f : 0.0f;
+    revealField_.run(quad(), in, s.reveal);
+}
+
+void FrameSequence::runFieldsSegment(const FrameValues& f) {
+    MaskField::Inputs in;
+    in.input = f.input;
+    in.maxU = f.maxU;
+    in.maxV = f.maxV;
+    in.maskMode = f.maskMode;
+    in.lumaKey = f.lumaKey;
+    in.amin = f.edgeSmooth > kEdgeSmoothOn ? 1.0f - f.smoothingFactor : 1.0f;
+    maskField_.run(quad(), fieldGrid_, in, frameState_.maskSmooth);
+
+    if (features_.motionField) {
+        MotionField::Inputs m;
+        m.input = f.input;
+        m.maxU = f.maxU;
+        m.maxV = f.maxV;
+        m.sens = read(params_.motionSens, fallback::kMotionSensMotion);
+        // Still the previous frame's interval: it is refreshed after this pass.
+        m.decay = decayPerFrame(read(params_.motionDecay, fallback::kMotionDecayMotion),
+                                frameState_.frameInterval);
+        motionPass_.run(quad(), fieldGrid_.motion(), m, frameState_.motion);
+    }
+}
+
+void FrameSequence::runPhysics(const FrameValues& f) {
+    const float inertia = read(params_.inertia, fallback::kInertia);
+    physics_.run(quad(), fieldGrid_.physics(), fieldGrid_.maskField().newest().texture(), frameState_.frameInterval,
+                 inertia, frameState_.physics);
+    if (f.largeOutput && inertia > 0.0f && fieldGrid_.inertia().exists())
+        inertiaFilter_.run(quad(), fieldGrid_.inertia(), fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture(),
+                           inertiaAspect(f.viewport[2], f.viewport[3]));
+}
+
+void FrameSequence::chooseEffectTarget(FrameValues& f) {
+    f.scaledTarget = false;
+    frameState_.scaledTarget = Size();
+    f.debrisPreset = debris::selectPreset(read(params_.material, fallback::kMaterial),
+                                          read(params_.debris, fallback::kDebris), features_.autoDebrisMaterial);
+    if (f.debrisPreset >= 0) {
+        if (debris_.ensure(f.render.width, f.render.height)) return;
+        f.debrisPreset = -1;  // no debris this frame
+    }
+    if (f.renderScale >= kBelowFullScale) return;
+    FrameState& s = frameState_;
+    if (!outputCopy_.ready() && !s.outputCopyCompileFailed) s.outputCopyCompileFailed = !outputCopy_.compile();
+    if (!outputCopy_.ready()) return;
+    if (!acquireShared(scaledSlot_, f.render.width, f.render.height)) return;
+    s.scaledTarget = f.render;
+    f.scaledTarget = true;
+}
+
+void FrameSequence::runEffectPass(const FrameValues& f) {
+    // Into the plug-in's own targets the host's state stays out; into the host's framebuffer it applies.
+    std::optional<ScopedPassState> own;
+    std::optional<kit::ScopedFramebuffer> scaled;
+    const RenderTarget* target = f.debrisPreset >= 0 ? &debris_.effectTarget()
+                                 : f.scaledTarget    ? scaledSlot_.target()
+                                                     : nullptr;
+    if (target) {
+        const RenderTarget& t = *target;
+        own.emplace(host_);
+        scaled.emplace(t.framebuffer());
+        glViewport(0, 0, t.width(), t.height());
+        glClearBufferfv(GL_COLOR, 0, kTransparent);
+    }
+
+    // The lean program when the kit set its uniforms on it for this frame: no 3D step, no reveal step.
+    const bool lean = effect_.leanFrame();
+    const EffectUniforms& u = lean ? leanUniforms_ : effectUniforms_;
+    kit::ScopedProgram program(lean ? effect_.leanEffectProgram().id() : effect_.effectProgram().id());
+    kit::ScopedTexture input(unit::kInput, f.input);
+    kit::ScopedTexture mask(unit::kMaskField, fieldGrid_.maskField().newest().texture());
+    // Only what the program uses is sent.
+    if (u.maxUV >= 0) glUniform2f(u.maxUV, f.maxU, f.maxV);
+    if (u.fieldTexel >= 0)
+        glUniform2f(u.fieldTexel, 1.0f / static_cast<float>(kFieldWidth), 1.0f / static_cast<float>(f.fieldHeight));
+    if (target && u.resolution >= 0)
+        glUniform2f(u.resolution, static_cast<float>(f.render.width), static_cast<float>(f.render.height));
+    // The bar count advances whether or not the program reads it.
+    const float beatClock = frameState_.bars.advance(effect_.plugin().barPhase());
+    if (u.beatClock >= 0) glUniform1f(u.beatClock, beatClock);
+    if (features_.genericInertia && u.fxInertiaPre >= 0) glUniform1f(u.fxInertiaPre, f.largeOutput ? 1.0f : 0.0f);
+
+    // Optional units by hand, only those the program samples; unit 1 is selected again so the scoped
+    // bindings unwind on their units.
+    const bool motion = features_.motionField && u.motionField >= 0;
+    const bool phys = u.physField >= 0;
+    // The wrapper reads the reveal whenever it is wanted: without a reveal pair it reads texture 0 (no
+    // movement), never a texture the host left on that unit. The lean program has no reveal step.
+    const bool reveal = features_.motionReveal && u.revealField >= 0;
+    const bool inertia = features_.genericInertia && f.largeOutput && u.inertiaField >= 0;
+    const bool memoryUnits = features_.pre.enabled || features_.state.enabled || features_.history.depth > 0;
+    if (motion) bindUnit(unit::kMotionField, fieldGrid_.motion().newest().texture());
+    if (phys) bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
+    if (reveal) bindUnit(unit::kRevealField, revealField_.exists() ? revealField_.newest() : 0);
+    if (inertia) bindUnit(unit::kInertiaField, fieldGrid_.inertia().texture());
+    // The memory services select their units by hand without telling the frame: select unit 1 for real.
+    memory_.bindForEffect(u);
+    if (memoryUnits) kit::reselectTextureUnit(unit::kMaskField);
+    else kit::selectTextureUnit(unit::kMaskField);
+
+    effect_.beforeDraw();
+    quad().draw();
+    effect_.afterDraw();
+
+    if (motion) bindUnit(unit::kMotionField, 0);
+    if (phys) bindUnit(unit::kPhysField, 0);
+    if (reveal) bindUnit(unit::kRevealField, 0);
+    if (inertia) bindUnit(unit::kInertiaField, 0);
+    memory_.unbindFromEffect();
+    if (memoryUnits) kit::reselectTextureUnit(unit::kMaskField);
+    else kit::selectTextureUnit(unit::kMaskField);
+}
+
+void FrameSequence::runOutputCopy(const FrameValues& f) {
+    restoreHostViewport(f);
+    outputCopy_.draw(quad(), scaledSlot_.target()->texture());
+}
+
+void FrameSequence::runDebris(const FrameValues& f) {
+    debris::DebrisFrame d;
+    d.maskField = fieldGrid_.maskField().newest().texture();
+    d.physics = fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture();
+    d.motion = features_.motionField ? fieldGrid_.motion().newest().texture() : 0;
+    d.dt = frameState_.frameInterval;
+    d.amount = read(params_.debris, fallback::kDebris);
+    d.inertia = read(params_.inertia, fallback::kInertia);
+    d.collide = read(params_.collide, fallback::kCollide);
+    d.ground = read(params_.ground, fallback::kGround);
+    d.preset = f.debrisPreset;
+    d.viewport = f.viewport;  // left behind by the simulation: the composite draws at the host's viewport
+    debris_.simulate(quad(), d);
+    // The frame's last draw: into the host's framebuffer at its viewport, with its blend state.
+    debris_.composite(quad(), frameState_.frameInterval);
+}
+
+}  // namespace pipeline

@@ -1,0 +1,98 @@
+// The frame sequence of one effect instance: everything a frame needs (frame state, field grid, passes,
+// pool slots, the lazily compiled programs) and the three hooks the framework forwards to it.
+// GL objects are made in the hooks only, never by construction or destruction.
+#pragma once
+
+#include "debris/Debris.h"
+#include "diagnostics/PerfLog.h"
+#include "kit/FFGLTypes.h"
+#include "pipeline/fields/BodyPhysics.h"
+#include "pipeline/memory/EffectMemory.h"
+#include "pipeline/records/EffectPort.h"
+#include "pipeline/groundwork/EffectUniforms.h"
+#include "pipeline/fields/FieldGrid.h"
+#include "pipeline/records/FrameFeatures.h"
+#include "pipeline/records/FrameParams.h"
+#include "pipeline/records/FrameState.h"
+#include "pipeline/records/FrameValues.h"
+#include "pipeline/fields/InertiaFilter.h"
+#include "pipeline/frame/InputCheck.h"
+#include "pipeline/fields/MaskField.h"
+#include "pipeline/fields/MotionField.h"
+#include "pipeline/frame/OutputCopy.h"
+#include "pipeline/fields/RevealField.h"
+#include "pipeline/groundwork/ScopedPassState.h"
+#include "pipeline/groundwork/SharedTargetPool.h"
+#include "pipeline/fields/Stabilisation.h"
+
+namespace pipeline {
+
+class FrameSequence {
+public:
+    // Both outlive the sequence: the effect that owns it.
+    FrameSequence(EffectPort& effect, const FrameFeatures& features) : effect_(effect), features_(features) {}
+    FrameSequence(const FrameSequence&) = delete;
+    FrameSequence& operator=(const FrameSequence&) = delete;
+
+    // Initialise hook: parameters and uniforms looked up, internal programs compiled.
+    bool init();
+    // Render hook: one frame into the framebuffer the host has bound. False draws nothing.
+    bool render(const kit::ProcessOpenGLStruct& frame);
+    // Clean-up hook: every program, target and pool reference released; counters back to the start.
+    void clean();
+    // True while the effect's lean program draws the same picture as the full one: no 3D conversion and
+    // no motion reveal in this frame. Asked by the kit before it sets its uniforms.
+    bool wantsLeanProgram() const;
+
+    // Read access, for tests and tools that look inside a running instance.
+    const FrameState& frameState() const { return frameState_; }
+    const FieldGrid& fieldGrid() const { return fieldGrid_; }
+    const Stabilisation& stabilisation() const { return stabilisation_; }
+    const RevealField& revealField() const { return revealField_; }
+    const PoolSlot& scaledEffectSlot() const { return scaledSlot_; }
+    const EffectMemory& memory() const { return memory_; }
+    const debris::Debris& debris() const { return debris_; }
+
+private:
+    // The steps of a frame, in the order render() runs them.
+    bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
+    void readMaskSettings(FrameValues& f) const;
+    void sizeFrame(FrameValues& f) const;
+    void runStabSegment(FrameValues& f);
+    void runReveal();
+    void runFieldsSegment(const FrameValues& f);
+    void runPhysics(const FrameValues& f);
+    void chooseEffectTarget(FrameValues& f);
+    void runEffectPass(const FrameValues& f);
+    void runOutputCopy(const FrameValues& f);
+    void runDebris(const FrameValues& f);
+    static void restoreHostViewport(const FrameValues& f);
+
+    float read(const ParamRef& p, float fallbackValue) const { return p.read(effect_.plugin(), fallbackValue); }
+    const kit::ScreenQuad& quad() const { return effect_.screenQuad(); }
+
+    EffectPort& effect_;
+    const FrameFeatures& features_;
+
+    FrameParams params_;
+    ParamRef studio3D_;  // only the lean program choice reads it
+    HostState host_;     // what the host had bound and enabled, read once at the start of each frame
+    EffectUniforms effectUniforms_;
+    EffectUniforms leanUniforms_;  // of the lean program; all -1 without one
+    FrameState frameState_;
+    InputCheck inputCheck_;
+    FieldGrid fieldGrid_;
+    MaskField maskField_;
+    Stabilisation stabilisation_;
+    RevealField revealField_;
+    MotionField motionPass_;
+    BodyPhysics physics_;
+    InertiaFilter inertiaFilter_;
+    OutputCopy outputCopy_;
+    EffectMemory memory_{effect_, features_};
+    PoolSlot scaledSlot_;
+    debris::Debris debris_;  // holds the debris effect target's pool slot
+    diagnostics::PerfLog perfLog_;
+};
+
+}  // namespace pipeline

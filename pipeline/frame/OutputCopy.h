@@ -1,0 +1,23 @@
+// The output copy: draws the scaled effect target over the host's viewport, upscaling by linear filtering.
+// Compiled lazily, on the first frame that renders below full scale.
+#pragma once
+
+#include "kit/ScreenQuad.h"
+#include "pipeline/groundwork/PassProgram.h"
+
+namespace pipeline {
+
+class OutputCopy {
+public:
+    bool compile();
+    void release() { program_.release(); }
+    bool ready() const { return program_.ready(); }
+    // Into whatever framebuffer is bound, at the viewport in force.
+    void draw(const kit::ScreenQuad& quad, GLuint source) const;
+
+private:
+    PassProgram program_;
+    GLint src_ = -1;
+};
+
+}  // namespace pipeline

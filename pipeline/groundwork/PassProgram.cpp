@@ -1,0 +1,15 @@
+#include "pipeline/groundwork/PassProgram.h"
+
+#include "pipeline/groundwork/CreationCount.h"
+
+namespace pipeline {
+
+extern const char* const kPassVertex;
+
+bool PassProgram::compile(const char* fragmentSource) {
+    if (!program_.compile(kPassVertex, fragmentSource)) return false;
+    countGLCreation();
+    return true;
+}
+
+}  // namespace pipeline

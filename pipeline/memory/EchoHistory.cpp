@@ -1,0 +1,86 @@
+#include "pipeline/memory/EchoHistory.h"
+
+#include <algorithm>
+
+#include "kit/Scoped.h"
+
+namespace pipeline {
+
+extern const char* const kEchoCapture;
+
+bool EchoHistory::compile() {
+    if (!program_.compile(kEchoCapture)) return false;
+    inputTexture_ = program_.location("inputTexture");
+    maxUV_ = program_.location("maxUV");
+    return true;
+}
+
+void EchoHistory::release() {
+    program_.release();
+    releaseSlots();
+    schedule_.reset();
+    recreated_ = false;
+}
+
+void EchoHistory::releaseSlots() {
+    for (RenderTarget& s : slots_) s.release();
+    size_ = Size();
+    depth_ = 0;
+}
+
+bool EchoHistory::ensure(Size size, int depth) {
+    depth = std::clamp(depth, 1, EchoSchedule::kMaxSlots);
+    if (size == size_ && depth == depth_ && slots_[0].exists()) return true;
+    releaseSlots();
+    recreated_ = true;
+    for (int i = 0; i < depth; ++i) {
+        if (!slots_[i].create(size.width, size.height, GL_RGBA8)) {
+            releaseSlots();
+            return false;
+        }
+    }
+    size_ = size;
+    depth_ = depth;
+    return true;
+}
+
+void EchoHistory::run(const kit::ScreenQuad& quad, const Inputs& in) {
+    if (!exists()) return;
+    const EchoSchedule::Step step = schedule_.advance(in.now, in.interval, depth_, recreated_);
+    if (step.capture == EchoSchedule::Capture::None) return;
+    recreated_ = false;
+    const int first = step.capture == EchoSchedule::Capture::Refill ? 0 : step.slot;
+    const int last = step.capture == EchoSchedule::Capture::Refill ? depth_ - 1 : step.slot;
+
+    kit::ScopedProgram program(program_.id());
+    kit::ScopedTexture t0(0, in.input);
+    glUniform1i(inputTexture_, 0);
+    glUniform2f(maxUV_, in.maxU, in.maxV);
+    glViewport(0, 0, size_.width, size_.height);
+    for (int s = first; s <= last; ++s) {
+        kit::ScopedFramebuffer fb(slots_[s].framebuffer());
+        quad.draw();
+    }
+}
+
+void EchoHistory::bindForEffect(const EffectUniforms& u, double now) const {
+    float ages[EchoSchedule::kMaxSlots];
+    for (int i = 0; i < EchoSchedule::kMaxSlots; ++i) {
+        const int s = schedule_.slotFor(i, depth_);
+        glActiveTexture(GL_TEXTURE0 + unit::kEcho0 + static_cast<GLuint>(i));
+        glBindTexture(GL_TEXTURE_2D, exists() ? slots_[s].texture() : 0);
+        ages[i] = schedule_.age(s, now);
+    }
+    if (!exists()) return;
+    glUniform4f(u.echoAge, ages[0], ages[1], ages[2], ages[3]);
+    glUniform1i(u.echoCount, depth_);
+}
+
+void EchoHistory::unbindFromEffect() {
+    for (GLuint i = 0; i < EchoSchedule::kMaxSlots; ++i) {
+        glActiveTexture(GL_TEXTURE0 + unit::kEcho0 + i);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+}  // namespace pipeline

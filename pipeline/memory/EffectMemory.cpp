@@ -1,0 +1,97 @@
+#include "pipeline/memory/EffectMemory.h"
+
+#include "pipeline/memory/MemorySizes.h"
+#include "pipeline/groundwork/ScopedPassState.h"
+
+namespace pipeline {
+
+namespace {
+void restoreViewport(const FrameValues& f) { glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]); }
+}  // namespace
+
+bool EffectMemory::compile() {
+    delay_.resolve(effect_.plugin(), "Delay");
+    if (features_.state.enabled && !state_.compile(effect_, features_.stateSource)) return false;
+    if (features_.pre.enabled && !pre_.compile(effect_, features_.preSource)) return false;
+    return !historyOn() || echo_.compile();
+}
+
+void EffectMemory::release() {
+    state_.release();
+    pre_.release();
+    echo_.release();
+}
+
+MemoryInputs EffectMemory::inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const {
+    MemoryInputs in;
+    in.plugin = &effect_.plugin();
+    in.input = f.input;
+    in.maxU = f.maxU;
+    in.maxV = f.maxV;
+    in.maskField = grid.maskField().newest().texture();
+    in.fieldTexelX = 1.0f / static_cast<float>(kFieldWidth);
+    in.fieldTexelY = 1.0f / static_cast<float>(f.fieldHeight > 0 ? f.fieldHeight : 1);
+    in.beatClock = bars.peek(effect_.plugin().barPhase());
+    in.motionField = features_.motionField ? grid.motion().newest().texture() : 0;
+    in.physField = grid.physics().newest(FieldGrid::kPhysicsPair).texture();
+    return in;
+}
+
+void EffectMemory::runHistory(const MemoryInputs& in, const FrameValues& f) {
+    if (!historyOn()) return;
+    {
+        ScopedPassState own;
+        // Without slots nothing is captured; the next frame tries again.
+        if (echo_.ensure(memorySize(f.viewport[2], f.viewport[3], features_.history.scale), features_.history.depth)) {
+            EchoHistory::Inputs e;
+            e.input = in.input;
+            e.maxU = in.maxU;
+            e.maxV = in.maxV;
+            e.now = effect_.plugin().hostTime();
+            e.interval = captureInterval(delay_.exists(), delay_.read(effect_.plugin(), 0.0f),
+                                         features_.history.captureInterval);
+            echo_.run(effect_.screenQuad(), e);
+        }
+    }
+    restoreViewport(f);
+}
+
+void EffectMemory::runPre(const MemoryInputs& in, const FrameValues& f) {
+    if (!features_.pre.enabled) return;
+    {
+        ScopedPassState own;
+        if (pre_.ensure(preSize(f.render, features_.pre), preFormat(features_.pre)))
+            pre_.run(effect_.screenQuad(), in, f.render);
+    }
+    restoreViewport(f);
+}
+
+void EffectMemory::runState(const MemoryInputs& in, const FrameValues& f) {
+    if (!features_.state.enabled) return;
+    {
+        ScopedPassState own;  // also around the restart clears
+        const Size size = memorySize(f.viewport[2], f.viewport[3], features_.state.scale);
+        if (state_.ensure(size, effect_.plugin().hostTime())) {
+            const bool pre = preReady();
+            state_.run(effect_.screenQuad(), in, {f.viewport[2], f.viewport[3]}, features_.state.iterations,
+                       features_.pre.enabled, pre ? pre_.target().texture() : 0, pre ? pre_.size() : Size());
+        }
+    }
+    restoreViewport(f);
+}
+
+void EffectMemory::bindForEffect(const EffectUniforms& u) const {
+    // A service that is on but lost its targets this frame reads texture 0 (black), never a texture the
+    // host left on that unit.
+    if (features_.pre.enabled) pre_.bindForEffect(u);
+    if (features_.state.enabled) state_.bindForEffect(u);
+    if (historyOn()) echo_.bindForEffect(u, effect_.plugin().hostTime());
+}
+
+void EffectMemory::unbindFromEffect() const {
+    if (features_.pre.enabled) PrePass::unbindFromEffect();
+    if (features_.state.enabled) StatePass::unbindFromEffect();
+    if (historyOn()) EchoHistory::unbindFromEffect();
+}
+
+}  // namespace pipeline

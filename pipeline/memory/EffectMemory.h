@@ -1,0 +1,62 @@
+// The effect memory an effect can switch on: the echo history, the pre pass and the state pass, each in
+// its own segment of the frame after the analysis passes, and their textures in the effect pass. A service
+// that is off compiles nothing, makes nothing and binds nothing.
+#pragma once
+
+#include "pipeline/memory/EchoHistory.h"
+#include "pipeline/records/EffectPort.h"
+#include "pipeline/fields/FieldGrid.h"
+#include "pipeline/records/FrameFeatures.h"
+#include "pipeline/records/FrameParams.h"
+#include "pipeline/records/FrameTiming.h"
+#include "pipeline/records/FrameValues.h"
+#include "pipeline/memory/PrePass.h"
+#include "pipeline/memory/StatePass.h"
+
+namespace pipeline {
+
+class EffectMemory {
+public:
+    // Both outlive it: the effect that owns the frame sequence.
+    EffectMemory(const EffectPort& effect, const FrameFeatures& features) : effect_(effect), features_(features) {}
+    EffectMemory(const EffectMemory&) = delete;
+    EffectMemory& operator=(const EffectMemory&) = delete;
+
+    // Initialise hook: the state, pre and echo capture programs of the services that are on, in that
+    // order. The first compile failure fails.
+    bool compile();
+    // Clean-up hook: programs, targets, recorded sizes, the write index and the last times.
+    void release();
+
+    // What the pre and state passes read this frame: after the fields segment, before the bar step.
+    MemoryInputs inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const;
+
+    // The "hist", "pre" and "state" segments. Each keeps the host's blending, scissor, depth, culling and
+    // colour mask out of its passes and restores the host viewport.
+    void runHistory(const MemoryInputs& in, const FrameValues& f);
+    void runPre(const MemoryInputs& in, const FrameValues& f);
+    void runState(const MemoryInputs& in, const FrameValues& f);
+
+    // Units 4, 8 and 9 to 12 with their uniforms on the effect program in use, for each service that is on
+    // (texture 0, black, while its targets are missing); unbindFromEffect() takes them off again. Both leave one of
+    // those units active.
+    void bindForEffect(const EffectUniforms& u) const;
+    void unbindFromEffect() const;
+
+    const EchoHistory& echo() const { return echo_; }
+    const PrePass& pre() const { return pre_; }
+    const StatePass& state() const { return state_; }
+
+private:
+    bool historyOn() const { return features_.history.depth > 0; }
+    bool preReady() const { return features_.pre.enabled && pre_.exists(); }
+
+    const EffectPort& effect_;
+    const FrameFeatures& features_;
+    ParamRef delay_;
+    EchoHistory echo_;
+    PrePass pre_;
+    StatePass state_;
+};
+
+}  // namespace pipeline
