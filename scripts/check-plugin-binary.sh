@@ -65,8 +65,10 @@ checkNoGlewHost() {
     # Every library the process loads while it drives the plug-in, as the dynamic loader reports it.
     local trace
     trace="$(mktemp -d)"
-    LD_DEBUG=files LD_DEBUG_OUTPUT="$trace/ld" "$hostExe" run "$so" "$out" "$@" ||
+    if ! LD_DEBUG=files LD_DEBUG_OUTPUT="$trace/ld" "$hostExe" run "$so" "$out" "$@" >"$trace/run.log" 2>&1; then
+        cat "$trace/run.log" >&2
         fail "$hostExe could not load and run $so"
+    fi
     if cat "$trace"/ld.* | grep -E 'file=[^ ]*[Gg][Ll][Ee][Ww]' | grep -q .; then
         fail "libGLEW was loaded into the host process: $(cat "$trace"/ld.* | grep -i 'file=.*glew' | head -n2)"
     fi

@@ -9,6 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DIST="${1:-$ROOT/dist}"
 LINUX_BUILD="${2:-${ZI_LINUX_BUILD_DIR:-$ROOT/build}}"
+work=""
 
 log() { printf '[check-release] %s\n' "$*"; }
 fail() {
@@ -52,10 +53,9 @@ main() {
     ourLicences=""
     local f
     for f in "$ROOT"/LICENSE* "$ROOT"/LICENCE* "$ROOT"/COPYING*; do
-        [[ -f $f ]] && ourLicences+=" licenses/ZizEdovov-$(basename "$f")"
+        if [[ -f $f ]]; then ourLicences+=" licenses/ZizEdovov-$(basename "$f")"; fi
     done
 
-    local work
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' EXIT
     tar -C "$work" -xzf "$tgz"

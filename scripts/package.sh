@@ -49,13 +49,10 @@ stageCommon() {
     cp "$ROOT/docs/user-guide.md" "$dir/USER-GUIDE.md"
     cp "$ROOT/docs/parameters.md" "$dir/parameters.md"
     mkdir -p "$dir/licenses"
-    local f found=0
+    local f
     for f in "$ROOT"/LICENSE* "$ROOT"/LICENCE* "$ROOT"/COPYING*; do
-        [[ -f $f ]] || continue
-        cp "$f" "$dir/licenses/ZizEdovov-$(basename "$f")"
-        found=1
+        if [[ -f $f ]]; then cp "$f" "$dir/licenses/ZizEdovov-$(basename "$f")"; fi
     done
-    [[ $found -eq 1 ]] || log "warning: the repository has no LICENSE file: the archives carry no licence of ZizEdovov itself"
     cp "$deps/share/glew/LICENSE.txt" "$dir/licenses/GLEW-LICENSE.txt"
     cp "$deps/share/glew/copyright" "$dir/licenses/GLEW-debian-copyright.txt"
 }
@@ -121,6 +118,10 @@ main() {
     "$LINUX_BUILD/fxparams" --plugin "$LINUX_BUILD/ZizEdovov.so" --check "$ROOT/docs/parameters.md" >/dev/null ||
         fail "docs/parameters.md is out of date: build/fxparams --out docs/parameters.md"
 
+    if ! compgen -G "$ROOT/LICENSE*" >/dev/null && ! compgen -G "$ROOT/LICENCE*" >/dev/null &&
+        ! compgen -G "$ROOT/COPYING*" >/dev/null; then
+        log "warning: the repository has no LICENSE file: the archives carry no licence of ZizEdovov itself"
+    fi
     local linuxName="ZizEdovov-$version-linux-x86_64" windowsName="ZizEdovov-$version-windows-x64"
     local stage="$DIST/stage"
     rm -rf "$stage"
