@@ -20,7 +20,6 @@ if(GLEW_STATIC_LIBRARY)
     message(FATAL_ERROR "GLEW_STATIC_LIBRARY is set but GLEW_INCLUDE_DIR (${GLEW_INCLUDE_DIR}) has no GL/glew.h")
   endif()
   message(STATUS "GLEW: static, built in (${GLEW_STATIC_LIBRARY})")
-  set(ZI_GLEW_BUILT_IN ON CACHE INTERNAL "GLEW is linked statically into the plug-ins")
   # The headers before any system GL headers, so the GLEW version matches the library.
   target_include_directories(zi_glew BEFORE INTERFACE ${GLEW_INCLUDE_DIR})
   target_compile_definitions(zi_glew INTERFACE GLEW_STATIC)
@@ -29,7 +28,6 @@ else()
   message(WARNING "GLEW: the system's shared libGLEW: the Linux plug-in will need libGLEW.so at run time. "
                   "For a self-contained plug-in run `bash scripts/build-glew.sh linux ${PROJECT_BINARY_DIR}/deps` "
                   "and configure again (or pass -DGLEW_STATIC_LIBRARY=... -DGLEW_INCLUDE_DIR=...).")
-  set(ZI_GLEW_BUILT_IN OFF CACHE INTERNAL "GLEW is linked statically into the plug-ins")
   find_package(GLEW REQUIRED)
   target_link_libraries(zi_glew INTERFACE GLEW::GLEW OpenGL::GL ${CMAKE_DL_LIBS})
 endif()
