@@ -10,7 +10,10 @@ calls="${FXFUZZ_CALLS:-4000}"
 seed="${FXFUZZ_SEED:-20261213}"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
+# GLEW built in, as in the shipped plug-in (scripts/build-glew.sh; nothing to do when build/deps has it).
+bash scripts/build-glew.sh linux build/deps
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZI_BUILD_TESTS=OFF \
+  "-DGLEW_STATIC_LIBRARY=${PWD}/build/deps/lib/libGLEW.a" "-DGLEW_INCLUDE_DIR=${PWD}/build/deps/include" \
   "-DCMAKE_CXX_FLAGS=${sanitize}" "-DCMAKE_C_FLAGS=${sanitize}" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"

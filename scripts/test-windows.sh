@@ -42,25 +42,6 @@ cleanup() {
     if [[ -n ${ZI_XVFB_PID:-} ]]; then kill "$ZI_XVFB_PID" 2>/dev/null || true; fi
 }
 
-# The DLL must export exactly the two FFGL entry points, undecorated, and import only DLLs that every
-# Windows has (the C++ and GCC runtimes are linked in statically).
-checkDllInterface() {
-    local dll="$1" dump exports imports name
-    dump="$(x86_64-w64-mingw32-objdump -p "$dll")"
-    exports="$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
-        sed -n -E 's/^[[:space:]]*\[ *[0-9]+\] (.+)$/\1/p' | sort -u | tr '\n' ' ')"
-    [[ $exports == "SetLogCallback plugMain " ]] || fail "$dll exports '$exports', expected SetLogCallback and plugMain"
-    imports="$(sed -n -E 's/^[[:space:]]*DLL Name: (.+)$/\1/p' <<<"$dump")"
-    for name in $imports; do
-        case "${name,,}" in
-        kernel32.dll | user32.dll | gdi32.dll | opengl32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll | \
-            shell32.dll | advapi32.dll | ole32.dll) ;;
-        *) fail "$dll imports $name, which a Windows machine may not have" ;;
-        esac
-    done
-    log "$(basename "$dll") exports: ${exports% }; imports: $(tr '\n' ' ' <<<"$imports")"
-}
-
 main() {
     [[ $(id -u) -eq 0 ]] || command -v wine >/dev/null || fail "run as root the first time (it installs packages)"
     # The Linux build's own packages come with the project's Linux set-up; these are the Windows test's.
@@ -80,7 +61,9 @@ main() {
     for f in ZizEdovov.dll zi_smoke.exe zi_platform_check.exe; do
         [[ -f $WIN_BUILD/$f ]] || fail "the Windows build produced no $f"
     done
-    checkDllInterface "$WIN_BUILD/ZizEdovov.dll"
+    # Exactly the two FFGL entry points, and only DLLs every Windows has (the C++ and GCC runtimes and GLEW
+    # are linked in statically).
+    bash "$ROOT/scripts/check-plugin-binary.sh" windows "$WIN_BUILD/ZizEdovov.dll" || fail "the DLL's interface is wrong"
 
     mkdir -p "$OUT"
     rm -f "$OUT/windows.pam" "$OUT/linux.pam"

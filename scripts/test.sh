@@ -7,6 +7,8 @@ bash scripts/setup-debian.sh
 source scripts/xvfb.sh
 zi_start_xvfb
 
+# GLEW from Debian's glew source package, built into the plug-in (CMake finds it in build/deps).
+bash scripts/build-glew.sh linux build/deps
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j1
@@ -16,3 +18,7 @@ bash scripts/fuzz-sanitized.sh
 
 # Windows: cross-build the DLL and smoke-test it under wine against build/ZizEdovov.so.
 bash scripts/test-windows.sh
+
+# Release archives from the two builds above (nothing is built twice), then their contents.
+bash scripts/package.sh
+bash scripts/check-release.sh

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <type_traits>
@@ -80,11 +81,11 @@ T firstOf(T t, Rest...) {
     return t;
 }
 
-template <int Id, typename F>
+template <typename Tag, typename F>
 struct Hook;
 
-template <int Id, typename R, typename... A>
-struct Hook<Id, R(GLAPIENTRY*)(A...)> {
+template <typename Tag, typename R, typename... A>
+struct Hook<Tag, R(GLAPIENTRY*)(A...)> {
     static inline R(GLAPIENTRY* real)(A...) = nullptr;
     static inline int slot = -1;
     static inline Kind kind = Kind::Call;
@@ -99,16 +100,20 @@ struct Hook<Id, R(GLAPIENTRY*)(A...)> {
         }
         return real(a...);
     }
+    // The wrapper for `pointer` (the real entry point); the pointer itself when it is null or the wrapper.
+    static void* wrap(void* pointer, const char* name, Kind k) {
+        using F = R(GLAPIENTRY*)(A...);
+        if (!pointer || pointer == reinterpret_cast<void*>(&call)) return pointer;
+        if (!real) real = reinterpret_cast<F>(pointer);
+        if (slot < 0) slot = slotFor(name, k);
+        kind = k;
+        return reinterpret_cast<void*>(&call);
+    }
 };
 
-template <int Id, typename F>
+template <typename H, typename F>
 void hook(F& pointer, const char* name, Kind kind) {
-    using H = Hook<Id, F>;
-    if (!pointer || pointer == &H::call) return;
-    H::real = pointer;
-    if (H::slot < 0) H::slot = slotFor(name, kind);
-    H::kind = kind;
-    pointer = &H::call;
+    pointer = reinterpret_cast<F>(H::wrap(reinterpret_cast<void*>(pointer), name, kind));
 }
 
 // Selecting a unit and using a program are tracked for redundancy.
@@ -158,13 +163,109 @@ const char* passOf(GLint program) {
     return pass;
 }
 
+// The GLEW-loaded functions the layer wraps: name and kind.
+#define ZI_GL_HOOKS(X) \
+    X(BindFramebuffer, C) \
+    X(BindVertexArray, C) \
+    X(BindBuffer, C) \
+    X(BindRenderbuffer, C) \
+    X(BindBufferBase, C) \
+    X(BufferData, C) \
+    X(BufferSubData, C) \
+    X(ClearBufferfv, C) \
+    X(DrawBuffers, C) \
+    X(DrawArraysInstanced, C) \
+    X(BlendFuncSeparate, C) \
+    X(BlendEquation, C) \
+    X(BlendEquationSeparate, C) \
+    X(FramebufferTexture2D, C) \
+    X(GenFramebuffers, C) \
+    X(DeleteFramebuffers, C) \
+    X(GenVertexArrays, C) \
+    X(DeleteVertexArrays, C) \
+    X(GenBuffers, C) \
+    X(DeleteBuffers, C) \
+    X(DeleteRenderbuffers, C) \
+    X(EnableVertexAttribArray, C) \
+    X(DisableVertexAttribArray, C) \
+    X(VertexAttribPointer, C) \
+    X(VertexAttribDivisor, C) \
+    X(CreateProgram, C) \
+    X(CreateShader, C) \
+    X(ShaderSource, C) \
+    X(CompileShader, C) \
+    X(AttachShader, C) \
+    X(DetachShader, C) \
+    X(LinkProgram, C) \
+    X(DeleteProgram, C) \
+    X(DeleteShader, C) \
+    X(GenQueries, C) \
+    X(DeleteQueries, C) \
+    X(BeginQuery, C) \
+    X(EndQuery, C) \
+    X(QueryCounter, C) \
+    X(GenerateMipmap, C) \
+    X(CheckFramebufferStatus, Q) \
+    X(GetUniformLocation, Q) \
+    X(GetProgramiv, Q) \
+    X(GetShaderiv, Q) \
+    X(GetProgramInfoLog, Q) \
+    X(GetShaderInfoLog, Q) \
+    X(GetQueryiv, Q) \
+    X(GetQueryObjectiv, Q) \
+    X(GetQueryObjectuiv, Q) \
+    X(GetQueryObjectui64v, Q) \
+    X(GetIntegeri_v, Q) \
+    X(GetBooleani_v, Q) \
+    X(IsEnabledi, Q) \
+    X(GetFramebufferAttachmentParameteriv, Q) \
+    X(Uniform1f, U) \
+    X(Uniform2f, U) \
+    X(Uniform3f, U) \
+    X(Uniform4f, U) \
+    X(Uniform1i, U) \
+    X(Uniform2i, U) \
+    X(Uniform1fv, U) \
+    X(Uniform2fv, U) \
+    X(Uniform3fv, U) \
+    X(Uniform4fv, U) \
+    X(Uniform1iv, U) \
+    X(UniformMatrix4fv, U)
+
+constexpr Kind C = Kind::Call, Q = Kind::Query, U = Kind::Uniform;
+
+#define ZI_HOOK_TYPE(Name, kind) \
+    struct Tag##Name {};         \
+    using Hook##Name = Hook<Tag##Name, decltype(__glew##Name)>;
+ZI_GL_HOOKS(ZI_HOOK_TYPE)
+#undef ZI_HOOK_TYPE
+
+// A plug-in with its own (static, hidden) GLEW asks glXGetProcAddress for its pointers: the answer for a
+// wrapped function is the wrapper, the real entry point behind it.
+void* wrappedProc(const char* name, void* real) {
+    if (!name || !real) return real;
+    if (std::strcmp(name, "glActiveTexture") == 0) {
+        if (real == reinterpret_cast<void*>(&countedActiveTexture)) return real;
+        if (!realActiveTexture) realActiveTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(real);
+        return reinterpret_cast<void*>(&countedActiveTexture);
+    }
+    if (std::strcmp(name, "glUseProgram") == 0) {
+        if (real == reinterpret_cast<void*>(&countedUseProgram)) return real;
+        if (!realUseProgram) realUseProgram = reinterpret_cast<PFNGLUSEPROGRAMPROC>(real);
+        return reinterpret_cast<void*>(&countedUseProgram);
+    }
+#define ZI_HOOK_BY_NAME(Name, kind) \
+    if (std::strcmp(name, "gl" #Name) == 0) return Hook##Name::wrap(real, "gl" #Name, kind);
+    ZI_GL_HOOKS(ZI_HOOK_BY_NAME)
+#undef ZI_HOOK_BY_NAME
+    return real;
+}
+
 }  // namespace
 
 namespace gllayer {
 
 bool available() { return true; }
-
-#define ZI_HOOK(Name, kind) hook<__COUNTER__>(__glew##Name, "gl" #Name, kind)
 
 void install() {
     if (__glewActiveTexture && __glewActiveTexture != &countedActiveTexture) {
@@ -175,76 +276,10 @@ void install() {
         realUseProgram = __glewUseProgram;
         __glewUseProgram = &countedUseProgram;
     }
-    const Kind C = Kind::Call, Q = Kind::Query, U = Kind::Uniform;
-    ZI_HOOK(BindFramebuffer, C);
-    ZI_HOOK(BindVertexArray, C);
-    ZI_HOOK(BindBuffer, C);
-    ZI_HOOK(BindRenderbuffer, C);
-    ZI_HOOK(BindBufferBase, C);
-    ZI_HOOK(BufferData, C);
-    ZI_HOOK(BufferSubData, C);
-    ZI_HOOK(ClearBufferfv, C);
-    ZI_HOOK(DrawBuffers, C);
-    ZI_HOOK(DrawArraysInstanced, C);
-    ZI_HOOK(BlendFuncSeparate, C);
-    ZI_HOOK(BlendEquation, C);
-    ZI_HOOK(BlendEquationSeparate, C);
-    ZI_HOOK(FramebufferTexture2D, C);
-    ZI_HOOK(GenFramebuffers, C);
-    ZI_HOOK(DeleteFramebuffers, C);
-    ZI_HOOK(GenVertexArrays, C);
-    ZI_HOOK(DeleteVertexArrays, C);
-    ZI_HOOK(GenBuffers, C);
-    ZI_HOOK(DeleteBuffers, C);
-    ZI_HOOK(DeleteRenderbuffers, C);
-    ZI_HOOK(EnableVertexAttribArray, C);
-    ZI_HOOK(DisableVertexAttribArray, C);
-    ZI_HOOK(VertexAttribPointer, C);
-    ZI_HOOK(VertexAttribDivisor, C);
-    ZI_HOOK(CreateProgram, C);
-    ZI_HOOK(CreateShader, C);
-    ZI_HOOK(ShaderSource, C);
-    ZI_HOOK(CompileShader, C);
-    ZI_HOOK(AttachShader, C);
-    ZI_HOOK(DetachShader, C);
-    ZI_HOOK(LinkProgram, C);
-    ZI_HOOK(DeleteProgram, C);
-    ZI_HOOK(DeleteShader, C);
-    ZI_HOOK(GenQueries, C);
-    ZI_HOOK(DeleteQueries, C);
-    ZI_HOOK(BeginQuery, C);
-    ZI_HOOK(EndQuery, C);
-    ZI_HOOK(QueryCounter, C);
-    ZI_HOOK(GenerateMipmap, C);
-    ZI_HOOK(CheckFramebufferStatus, Q);
-    ZI_HOOK(GetUniformLocation, Q);
-    ZI_HOOK(GetProgramiv, Q);
-    ZI_HOOK(GetShaderiv, Q);
-    ZI_HOOK(GetProgramInfoLog, Q);
-    ZI_HOOK(GetShaderInfoLog, Q);
-    ZI_HOOK(GetQueryiv, Q);
-    ZI_HOOK(GetQueryObjectiv, Q);
-    ZI_HOOK(GetQueryObjectuiv, Q);
-    ZI_HOOK(GetQueryObjectui64v, Q);
-    ZI_HOOK(GetIntegeri_v, Q);
-    ZI_HOOK(GetBooleani_v, Q);
-    ZI_HOOK(IsEnabledi, Q);
-    ZI_HOOK(GetFramebufferAttachmentParameteriv, Q);
-    ZI_HOOK(Uniform1f, U);
-    ZI_HOOK(Uniform2f, U);
-    ZI_HOOK(Uniform3f, U);
-    ZI_HOOK(Uniform4f, U);
-    ZI_HOOK(Uniform1i, U);
-    ZI_HOOK(Uniform2i, U);
-    ZI_HOOK(Uniform1fv, U);
-    ZI_HOOK(Uniform2fv, U);
-    ZI_HOOK(Uniform3fv, U);
-    ZI_HOOK(Uniform4fv, U);
-    ZI_HOOK(Uniform1iv, U);
-    ZI_HOOK(UniformMatrix4fv, U);
-}
-
+#define ZI_HOOK(Name, kind) hook<Hook##Name>(__glew##Name, "gl" #Name, kind);
+    ZI_GL_HOOKS(ZI_HOOK)
 #undef ZI_HOOK
+}
 
 void startCounting() {
     Layer& l = layer();
@@ -394,4 +429,22 @@ extern "C" ZI_EXPORTED void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count
     fxbench::note(slot);
     if (fxbench::layer().counting) ++fxbench::layer().counts.draws;
     fxbench::timedDraw([&] { real(mode, count, type, indices); });
+}
+
+// ---- glXGetProcAddress, exported from the executable: a plug-in that carries its own GLEW (hidden in the
+// plug-in, as ours does) loads its GL 1.2+ pointers through it, and gets the layer's wrappers.
+
+using ZiGLXProc = void (*)();
+using ZiGLXGetProc = ZiGLXProc (*)(const GLubyte*);
+
+extern "C" ZI_EXPORTED ZiGLXProc glXGetProcAddressARB(const GLubyte* name) {
+    static const auto real = reinterpret_cast<ZiGLXGetProc>(fxbench::nextDefinition("glXGetProcAddressARB"));
+    return reinterpret_cast<ZiGLXProc>(
+        fxbench::wrappedProc(reinterpret_cast<const char*>(name), reinterpret_cast<void*>(real(name))));
+}
+
+extern "C" ZI_EXPORTED ZiGLXProc glXGetProcAddress(const GLubyte* name) {
+    static const auto real = reinterpret_cast<ZiGLXGetProc>(fxbench::nextDefinition("glXGetProcAddress"));
+    return reinterpret_cast<ZiGLXProc>(
+        fxbench::wrappedProc(reinterpret_cast<const char*>(name), reinterpret_cast<void*>(real(name))));
 }

@@ -3,8 +3,10 @@
 // draw with its own GPU query, labelled by the pass its program belongs to.
 //
 // Linux only: fxbench exports the GL 1.1 entry points itself (a plug-in's references bind to the
-// executable first) and swaps GLEW's function pointers, which host and plug-ins share through libGLEW.
-// install() must run after every plug-in under test has initialised GLEW (its first instantiation).
+// executable first). GL 1.2+ functions: a plug-in with its own built-in GLEW (ours) gets the wrappers from
+// glXGetProcAddress(ARB), which fxbench exports too; for one that shares libGLEW with the host, install()
+// swaps GLEW's shared function pointers and must run after every such plug-in has initialised GLEW (its
+// first instantiation).
 #pragma once
 
 #include <cstdint>
