@@ -1,5 +1,7 @@
 #include "diagnostics/PassTimer.h"
 
+#include <cstddef>
+
 #include "platform/Platform.h"
 
 namespace diagnostics {
@@ -8,8 +10,49 @@ namespace detail {
 PassTimer processPassTimer(platform::envPresent("FX_PASS_TIMES"));
 }  // namespace detail
 
+PassTimer::PassTimer(bool enabled, std::FILE* out, ContextKey contextKey)
+    : enabled_(enabled), out_(out), contextKey_(contextKey ? contextKey : &platform::currentGLContextKey) {}
+
+uintptr_t PassTimer::currentContext() const { return contextKey_(); }
+
+void PassTimer::attach() {
+    if (!enabled_) return;
+    const uintptr_t context = currentContext();
+    for (Instances& i : instances_)
+        if (i.context == context) {
+            ++i.count;
+            return;
+        }
+    instances_.push_back(Instances{context, 1});
+}
+
+void PassTimer::detach() {
+    if (!enabled_) return;
+    const uintptr_t context = currentContext();
+    for (size_t n = 0; n < instances_.size(); ++n) {
+        if (instances_[n].context != context) continue;
+        if (--instances_[n].count > 0) return;
+        instances_.erase(instances_.begin() + static_cast<std::ptrdiff_t>(n));
+        break;
+    }
+    if (!made_ || context != context_) return;
+    // The last instance on the queries' context: they go with it, and the next timed frame makes new ones
+    // on whatever context it runs.
+    if (open_ >= 0) glEndQuery(GL_TIME_ELAPSED);
+    glDeleteQueries(kSegmentCount, names_);
+    for (int k = 0; k < kSegmentCount; ++k) {
+        names_[k] = 0;
+        measured_[k] = false;
+    }
+    made_ = false;
+    context_ = 0;
+    open_ = -1;
+    inFrame_ = false;
+    frameTimed_ = false;
+}
+
 bool PassTimer::mayTimeThisFrame() const {
-    if (made_ && platform::currentGLContextKey() != context_) return false;
+    if (made_ && currentContext() != context_) return false;
     // A host timing our whole call holds the one GL_TIME_ELAPSED slot; beginning ours would fail and
     // leave it an error.
     GLint active = 0;
@@ -27,7 +70,7 @@ void PassTimer::openTimed(int k) {
     if (!made_) {
         glGenQueries(kSegmentCount, names_);
         made_ = true;
-        context_ = platform::currentGLContextKey();
+        context_ = currentContext();
     }
     if (open_ >= 0) glEndQuery(GL_TIME_ELAPSED);
     glBeginQuery(GL_TIME_ELAPSED, names_[k]);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "kit/GL.h"
 
@@ -16,8 +17,10 @@ constexpr int kReportFrames = 30;
 
 class PassTimer {
 public:
-    // `enabled` is fixed for the timer's life; report lines go to `out`. No GL call.
-    explicit PassTimer(bool enabled, std::FILE* out = stderr) : enabled_(enabled), out_(out) {}
+    using ContextKey = uintptr_t (*)();
+    // `enabled` is fixed for the timer's life; report lines go to `out`; `contextKey` names the current GL
+    // context (the platform's by default). No GL call.
+    explicit PassTimer(bool enabled, std::FILE* out = stderr, ContextKey contextKey = nullptr);
     PassTimer(const PassTimer&) = delete;
     PassTimer& operator=(const PassTimer&) = delete;
 
@@ -33,6 +36,13 @@ public:
         if (enabled_) reportTimed();
     }
 
+    // An instance starts or stops rendering on the current context (its initialise and clean-up hooks,
+    // with that context current). When the last one on the context whose queries the timer holds leaves,
+    // the queries are deleted there: a context made later may get the same handle and must not be handed
+    // names it never made. Nothing happens while the timer is off.
+    void attach();
+    void detach();
+
     bool queriesMade() const { return made_; }
     int64_t frameCount() const { return frames_; }
 
@@ -40,9 +50,17 @@ private:
     void openTimed(int k);
     void reportTimed();
     bool mayTimeThisFrame() const;
+    uintptr_t currentContext() const;
+
+    struct Instances {
+        uintptr_t context;
+        int count;
+    };
 
     const bool enabled_;
     std::FILE* out_;
+    ContextKey contextKey_;
+    std::vector<Instances> instances_;  // changed by the hooks only, never in a frame
     bool made_ = false;
     GLuint names_[kSegmentCount] = {};
     // The queries belong to the context that made them: frames on another context (one that does not

@@ -114,6 +114,15 @@ std::string variantSource(const char* defineLine, const std::string& effectText,
 
 }  // namespace
 
+// Put between the effect's text and the wrapper in the lean build: the effect's own text and the library
+// still see the feature lines of the full program, only the wrapper leaves its two steps out.
+const char* const kLeanWrapperSteps =
+    "\n"
+    "#undef FX_MAKE_3D\n"
+    "#define FX_MAKE_3D 0\n"
+    "#undef FX_MOTION_REVEAL\n"
+    "#define FX_MOTION_REVEAL 0\n";
+
 bool handlesBodyMotion(const std::string& effectText) {
     return effectText.find("bodyVel") != std::string::npos || effectText.find("inertia") != std::string::npos;
 }
@@ -135,15 +144,13 @@ std::string variantSubstitution(const std::string& effectText) {
 AssembledSources assembleSources(const std::string& effectText, const AssemblySwitches& switches) {
     AssembledSources out;
     // Feature lines, globals and the safe-math block are never rewritten: the block keeps its built-ins.
-    const std::string body =
-        guardedMathRewrite(shaderlib::libraryText() + mainProgramSubstitutions(effectText) + kWrapperMain);
-    out.effect = join({featureLines(switches), kFrameworkGlobals, shaderlib::safeMathBlock(), body});
+    const std::string libraryAndEffect = shaderlib::libraryText() + mainProgramSubstitutions(effectText);
+    const std::string head = join({featureLines(switches), kFrameworkGlobals, shaderlib::safeMathBlock()});
+    out.effect = head + guardedMathRewrite(libraryAndEffect + kWrapperMain);
     if (switches.make3D || switches.motionReveal) {
-        // Only the feature lines differ: the wrapper compiles both steps out.
-        AssemblySwitches lean = switches;
-        lean.make3D = false;
-        lean.motionReveal = false;
-        out.effectLean = join({featureLines(lean), kFrameworkGlobals, shaderlib::safeMathBlock(), body});
+        // Everything the effect wrote compiles as in the full program (it may test FX_MAKE_3D or
+        // FX_MOTION_REVEAL itself); only the wrapper's two steps are switched off, right before it.
+        out.effectLean = head + guardedMathRewrite(libraryAndEffect + kLeanWrapperSteps + kWrapperMain);
     }
     if (switches.preEnabled) out.pre = variantSource("#define FX_PRE 1\n", effectText, kPreMain);
     if (switches.stateEnabled) out.state = variantSource("#define FX_STATE 1\n", effectText, kStateMain);

@@ -16,8 +16,9 @@ struct AssemblySwitches {
 
 struct AssembledSources {
     std::string effect;  // handed to the kit as the effect's fragment shader
-    // The same program without the 3D conversion and the motion reveal, for the frames that use neither;
-    // empty when the effect program has neither step anyway.
+    // The same program whose wrapper leaves out the 3D conversion and the motion reveal, for the frames that
+    // use neither: the library and the effect's text see the same feature lines as in the full program.
+    // Empty when the effect program has neither step anyway.
     std::string effectLean;
     std::string pre;     // empty unless the pre pass is enabled
     std::string state;   // empty unless the state pass is enabled
@@ -32,6 +33,9 @@ std::string guardedMathRewrite(const std::string& text);
 std::string mainProgramSubstitutions(const std::string& effectText);
 // First "void main()" -> "void fxUnusedMainViz()".
 std::string variantSubstitution(const std::string& effectText);
+
+// What the lean build puts between the effect's text and the wrapper main().
+extern const char* const kLeanWrapperSteps;
 
 AssembledSources assembleSources(const std::string& effectText, const AssemblySwitches& switches);
 

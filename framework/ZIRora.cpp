@@ -11,6 +11,36 @@ ZIRora::ZIRora() { setInputFrameLimits(1, 1); }
 
 ZIRora::~ZIRora() = default;
 
+bool ZIRora::init() {
+    hookBindings_.resolve(shader_, leanShader_);
+    return frame_.init();
+}
+
+void ZIRora::clean() {
+    frame_.clean();
+    hookBindings_.release();
+}
+
+void ZIRora::setUniform(int handle, float v) const {
+    const GLint at = uniformLocation(handle);
+    if (at >= 0) glUniform1f(at, v);
+}
+
+void ZIRora::setUniform(int handle, float a, float b) const {
+    const GLint at = uniformLocation(handle);
+    if (at >= 0) glUniform2f(at, a, b);
+}
+
+void ZIRora::setUniform(int handle, float a, float b, float c, float d) const {
+    const GLint at = uniformLocation(handle);
+    if (at >= 0) glUniform4f(at, a, b, c, d);
+}
+
+void ZIRora::setUniformInt(int handle, int v) const {
+    const GLint at = uniformLocation(handle);
+    if (at >= 0) glUniform1i(at, v);
+}
+
 void ZIRora::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixedHeight) {
     pipeline::PreSettings& pre = features_.pre;
     pre.enabled = true;

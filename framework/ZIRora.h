@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/HookBindings.h"
 #include "kit/Effect.h"
 #include "pipeline/records/EffectPort.h"
 #include "pipeline/records/FrameFeatures.h"
@@ -41,19 +42,39 @@ protected:
     // maskDefaults: 1 luma key, 2 whole frame, anything else person by alpha.
     void setupEffect(const std::string& effectText, bool offer3D, int autoDebrisMaterial, int maskDefaults);
 
-    // Extension points around the effect pass; empty here.
-    void afterFields() override {}
-    void beforeDraw() override {}
-    void afterDraw() override {}
+    // For the hooks (README, "Writing an effect on ZIRora"). A uniform of the effect's own text, declared
+    // by name in the constructor; the handle finds it in whichever program the effect pass runs.
+    int declareUniform(const std::string& name) { return hookBindings_.declare(name); }
+    // The program the effect pass runs in this frame: the full one, or the lean one when neither the 3D
+    // conversion nor the motion reveal applies. In use during the before-draw and after-draw hooks.
+    const kit::ShaderProgram& drawProgram() const { return leanFrame() ? leanShader_ : shader_; }
+    // The declared uniform's location in drawProgram(); -1 when that program does not use it.
+    GLint uniformLocation(int handle) const { return hookBindings_.location(handle, leanFrame()); }
+    // On the program in use (the before-draw and after-draw hooks); nothing for a uniform it does not use.
+    void setUniform(int handle, float v) const;
+    void setUniform(int handle, float a, float b) const;
+    void setUniform(int handle, float a, float b, float c, float d) const;
+    void setUniformInt(int handle, int v) const;
+    // A texture of the effect's on one of the free units 2, 7, 13 and 14, unbound by the framework after the
+    // hook that follows the draw (or right after the after-fields hook). False on any other unit.
+    bool bindHookTexture(GLuint unit, GLuint texture) { return hookBindings_.bindTexture(unit, texture); }
 
     // The kit's hooks, forwarded to the frame sequence.
-    bool init() override { return frame_.init(); }
+    bool init() override;
     bool render(const kit::ProcessOpenGLStruct& frame) override { return frame_.render(frame); }
-    void clean() override { frame_.clean(); }
+    void clean() override;
     // The lean build runs while neither the 3D conversion nor the motion reveal would change the picture.
     bool wantsLeanProgram() const override { return frame_.wantsLeanProgram(); }
 
 private:
+    // The extension points around the effect pass: once per frame after the analysis fields, and right
+    // before and after the effect pass's draw. An effect overrides the ones it needs. These are private so
+    // that an override cannot call them: when one of them runs, the effect has no hook of its own there
+    // and the frame has nothing to put back.
+    virtual void afterFields() { ownHook_ = false; }
+    virtual void beforeDraw() { ownHook_ = false; }
+    virtual void afterDraw() { ownHook_ = false; }
+
     // What the frame sequence sees of the effect.
     const kit::Plugin& plugin() const override { return *this; }
     const kit::ShaderProgram& effectProgram() const override { return shader_; }
@@ -64,6 +85,18 @@ private:
         return compileWithPrelude(program, fragmentSource);
     }
 
+    bool afterFieldsHook() override { return runHook(&ZIRora::afterFields); }
+    bool beforeDrawHook() override { return runHook(&ZIRora::beforeDraw); }
+    bool afterDrawHook() override { return runHook(&ZIRora::afterDraw); }
+    bool unbindHookTextures() override { return hookBindings_.unbindAll(); }
+    bool runHook(void (ZIRora::*hook)()) {
+        ownHook_ = true;
+        (this->*hook)();
+        return ownHook_;
+    }
+
+    HookBindings hookBindings_;
+    bool ownHook_ = false;
     pipeline::FrameFeatures features_;
     pipeline::FrameSequence frame_{*this, features_};
 };

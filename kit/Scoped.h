@@ -5,15 +5,18 @@
 
 namespace kit {
 
-// What a frame knows of the bindings while it is open: the draw and read framebuffers and the selected
-// texture unit. Scoped bindings then restore from here instead of asking GL, skip selecting a unit that is
-// selected already, and keep the record up to date. Code inside a frame that selects a unit by hand does
-// it through selectTextureUnit() or puts back the unit it found. Render thread only.
+// What a frame knows of the bindings while it is open: the draw framebuffer and the selected texture
+// unit. Scoped bindings then restore from here instead of asking GL, skip selecting a unit that is
+// selected already, and keep the record up to date. Inside a frame they bind the draw framebuffer alone:
+// nothing of the plug-in reads from a framebuffer, so the host's read binding is never touched. Code inside
+// a frame that selects a unit by hand does it through selectTextureUnit(), or calls forgetTextureUnit()
+// afterwards. Render thread only.
 struct FrameBindings {
+    static constexpr GLint kUnitUnknown = -1;   // not selected by the frame yet: the host's unit
+    static constexpr GLint kUnitChanged = -2;   // changed behind the record: select again before use
     bool known = false;
     GLint draw = 0;
-    GLint read = 0;
-    GLint activeUnit = -1;  // -1: not known yet
+    GLint activeUnit = kUnitUnknown;
 };
 inline FrameBindings& frameBindings() {
     thread_local FrameBindings b;
@@ -28,6 +31,13 @@ inline void selectTextureUnit(GLuint unit) {
     if (b.known) b.activeUnit = static_cast<GLint>(unit);
 }
 
+// After code that may have selected a unit without the record (an effect's hook, units bound by hand):
+// the next selection is made with a GL call, and the frame's end selects unit 0 again.
+inline void forgetTextureUnit() {
+    FrameBindings& b = frameBindings();
+    if (b.known) b.activeUnit = FrameBindings::kUnitChanged;
+}
+
 // Selects a texture unit with a GL call whatever the frame knows: after code that selected units by hand.
 inline void reselectTextureUnit(GLuint unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -35,15 +45,17 @@ inline void reselectTextureUnit(GLuint unit) {
     if (b.known) b.activeUnit = static_cast<GLint>(unit);
 }
 
-// Opens a frame with the framebuffer bindings in force (read once from GL by the caller). Closing it
-// leaves unit 0 selected if the frame selected another, and puts back whatever was known before.
+// Opens a frame with the draw framebuffer binding in force (read once from GL by the caller). Closing it
+// leaves unit 0 selected if the frame selected another (or lost track), and puts back whatever was known
+// before.
 class ScopedFrameBindings {
 public:
-    ScopedFrameBindings(GLint draw, GLint read) : saved_(frameBindings()) {
-        frameBindings() = FrameBindings{true, draw, read, -1};
+    explicit ScopedFrameBindings(GLint draw) : saved_(frameBindings()) {
+        frameBindings() = FrameBindings{true, draw, FrameBindings::kUnitUnknown};
     }
     ~ScopedFrameBindings() {
-        if (frameBindings().activeUnit > 0) glActiveTexture(GL_TEXTURE0);
+        const GLint unit = frameBindings().activeUnit;
+        if (unit != 0 && unit != FrameBindings::kUnitUnknown) glActiveTexture(GL_TEXTURE0);
         frameBindings() = saved_;
     }
     ScopedFrameBindings(const ScopedFrameBindings&) = delete;
@@ -53,39 +65,39 @@ private:
     FrameBindings saved_;
 };
 
-// Binds a framebuffer for drawing and reading; restores the draw and read bindings in force before (asked
-// of GL only outside a frame that knows them).
+// Binds a framebuffer and restores the bindings in force before. Inside a frame that knows them: the draw
+// binding alone, restored from the record; outside one: draw and read, asked of GL.
 class ScopedFramebuffer {
 public:
     explicit ScopedFramebuffer(GLuint fbo) {
         FrameBindings& k = frameBindings();
-        if (k.known) {
+        inFrame_ = k.known;
+        if (inFrame_) {
             prevDraw_ = k.draw;
-            prevRead_ = k.read;
-            k.draw = k.read = static_cast<GLint>(fbo);
-        } else {
-            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw_);
-            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead_);
+            k.draw = static_cast<GLint>(fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            return;
         }
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw_);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     }
     ~ScopedFramebuffer() {
-        if (prevDraw_ == prevRead_) {
+        if (inFrame_) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw_));
+            frameBindings().draw = prevDraw_;
+        } else if (prevDraw_ == prevRead_) {
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prevDraw_));
         } else {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw_));
             glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead_));
-        }
-        FrameBindings& k = frameBindings();
-        if (k.known) {
-            k.draw = prevDraw_;
-            k.read = prevRead_;
         }
     }
     ScopedFramebuffer(const ScopedFramebuffer&) = delete;
     ScopedFramebuffer& operator=(const ScopedFramebuffer&) = delete;
 
 private:
+    bool inFrame_ = false;
     GLint prevDraw_ = 0;
     GLint prevRead_ = 0;
 };

@@ -26,6 +26,9 @@ void bindUnit(GLuint unitIndex, GLuint texture) {
 }  // namespace
 
 bool FrameSequence::init() {
+    // The pass timer's queries live while an instance renders on their context.
+    if (!timerAttached_) diagnostics::passTimer().attach();
+    timerAttached_ = true;
     params_.resolve(effect_.plugin());
     studio3D_.resolve(effect_.plugin(), "Studio_3D");
     // Sampler units are program state: set once here, not every frame.
@@ -50,7 +53,7 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     if (!takeInput(frame, f)) return false;
     // What the host has bound and enabled, asked once: every pass restores from this record.
     host_.read();
-    kit::ScopedFrameBindings knownBindings(host_.drawFramebuffer, host_.readFramebuffer);
+    kit::ScopedFrameBindings knownBindings(host_.drawFramebuffer);
     ScopedFrameHostState knownHostState(host_);
     // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
     const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
@@ -84,9 +87,13 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
         runPhysics(f);
     }
 
-    // 8. Back at the host's viewport; the effect may add its own work after the analysis passes.
+    // 8. Back at the host's viewport; the effect may add its own work after the analysis passes. What its
+    // hook leaves behind is put back, so the memory passes keep the host's state out as before.
     restoreHostViewport(f);
-    effect_.afterFields();
+    if (effect_.afterFieldsHook()) {
+        effect_.unbindHookTextures();
+        restoreAfterHook(f, nullptr, 0);
+    }
 
     // 9-11. Effect memory: echo capture, pre pass, state passes, for the services the effect switched on.
     const MemoryInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
@@ -144,6 +151,8 @@ void FrameSequence::clean() {
     frameState_.reset();
     perfLog_.release();
     inputCheck_.reset();
+    if (timerAttached_) diagnostics::passTimer().detach();
+    timerAttached_ = false;
 }
 
 bool FrameSequence::takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f) {
@@ -346,9 +355,14 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     if (memoryUnits) kit::reselectTextureUnit(unit::kMaskField);
     else kit::selectTextureUnit(unit::kMaskField);
 
-    effect_.beforeDraw();
+    // The effect's hooks run with this program in use; the frame's record is imposed again after each.
+    const GLuint drawProgram = lean ? effect_.leanEffectProgram().id() : effect_.effectProgram().id();
+    if (effect_.beforeDrawHook()) restoreAfterHook(f, target, drawProgram);
     quad().draw();
-    effect_.afterDraw();
+    if (effect_.afterDrawHook()) {
+        effect_.unbindHookTextures();
+        restoreAfterHook(f, target, drawProgram);
+    }
 
     if (motion) bindUnit(unit::kMotionField, 0);
     if (phys) bindUnit(unit::kPhysField, 0);
@@ -357,6 +371,18 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     memory_.unbindFromEffect();
     if (memoryUnits) kit::reselectTextureUnit(unit::kMaskField);
     else kit::selectTextureUnit(unit::kMaskField);
+}
+
+void FrameSequence::restoreAfterHook(const FrameValues& f, const RenderTarget* target, GLuint program) const {
+    // The hook ran code the frame does not see: every binding and switch the frame relies on, set again
+    // from what it knows (calls only, no query). Into the plug-in's own target the host's state stays out.
+    static const HostState kKeptOut;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(kit::frameBindings().draw));
+    if (target) glViewport(0, 0, target->width(), target->height());
+    else restoreHostViewport(f);
+    (target ? kKeptOut : host_).impose();
+    glUseProgram(program);
+    kit::forgetTextureUnit();
 }
 
 void FrameSequence::runOutputCopy(const FrameValues& f) {

@@ -67,6 +67,9 @@ private:
     void runOutputCopy(const FrameValues& f);
     void runDebris(const FrameValues& f);
     static void restoreHostViewport(const FrameValues& f);
+    // After an effect's own hook: the draw framebuffer, viewport, kept-out or host state, program and
+    // selected unit the frame expects, for drawing into `target` (the host's framebuffer when null).
+    void restoreAfterHook(const FrameValues& f, const RenderTarget* target, GLuint program) const;
 
     float read(const ParamRef& p, float fallbackValue) const { return p.read(effect_.plugin(), fallbackValue); }
     const kit::ScreenQuad& quad() const { return effect_.screenQuad(); }
@@ -93,6 +96,7 @@ private:
     PoolSlot scaledSlot_;
     debris::Debris debris_;  // holds the debris effect target's pool slot
     diagnostics::PerfLog perfLog_;
+    bool timerAttached_ = false;  // counted by the pass timer as an instance on this context
 };
 
 }  // namespace pipeline

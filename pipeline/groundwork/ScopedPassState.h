@@ -1,10 +1,14 @@
-// The host's GL state around a frame, read once at its start: the framebuffer bindings and viewport the
-// frame restores, and the state kept out of the plug-in's passes into its own targets.
+// The host's GL state around a frame, read once at its start: the draw framebuffer and viewport the frame
+// restores, and the state kept out of the plug-in's passes into its own targets.
 //
-// Around those passes a host may leave blending, scissor, depth test, face culling or a partial colour
-// mask on, which would blend into, clip or mask the fields. ScopedPassState switches them off (colour mask
-// all on) and puts back exactly what the host had, from the frame's record: no GL query per pass group.
-// The final draw into the host's framebuffer is not guarded: it uses the host's state.
+// Around those passes a host may leave blending, scissor, face culling or a partial colour mask on, which
+// would blend into, clip or mask the fields. ScopedPassState switches them off (colour mask all on) and
+// puts back exactly what the host had, from the frame's record: no GL query per pass group. Blending and
+// the colour mask are per draw buffer: the passes write draw buffers 0 and 1 (the body physics writes
+// both), so those two are read, kept out and put back one by one, and no other buffer is touched. The
+// depth test is not kept out: no target of the plug-in has a depth buffer, and without one the test
+// passes every fragment. The final draw into the host's framebuffer is not guarded: it uses the host's
+// state.
 #pragma once
 
 #include "kit/GL.h"
@@ -12,28 +16,66 @@
 namespace pipeline {
 
 struct HostState {
-    static constexpr int kCaps = 4;
-    static constexpr GLenum kCapList[kCaps] = {GL_BLEND, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_CULL_FACE};
+    static constexpr int kBuffers = 2;  // draw buffers the plug-in's passes write
+    static constexpr int kCaps = 2;
+    static constexpr GLenum kCapList[kCaps] = {GL_SCISSOR_TEST, GL_CULL_FACE};
 
     GLint drawFramebuffer = 0;
-    GLint readFramebuffer = 0;
     GLint viewport[4] = {0, 0, 0, 0};
+    GLboolean blend[kBuffers] = {};
     GLboolean enabled[kCaps] = {};
-    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLboolean colourMask[kBuffers][4] = {{GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}, {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}};
 
-    // Eight queries, the frame's only ones.
+    // Eight queries, the frame's only ones. The passes bind the draw framebuffer alone and read from none,
+    // so the host's read binding is never changed and need not be known.
     void read() {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
         glGetIntegerv(GL_VIEWPORT, viewport);
         readKeptOut();
     }
-    // The state kept out of internal passes alone.
+    // The state kept out of internal passes alone: six queries.
     void readKeptOut() {
+        for (int b = 0; b < kBuffers; ++b) blend[b] = glIsEnabledi(GL_BLEND, static_cast<GLuint>(b));
         for (int i = 0; i < kCaps; ++i) enabled[i] = glIsEnabled(kCapList[i]);
-        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        for (int b = 0; b < kBuffers; ++b) glGetBooleani_v(GL_COLOR_WRITEMASK, static_cast<GLuint>(b), colourMask[b]);
     }
-    bool fullColourMask() const { return colourMask[0] && colourMask[1] && colourMask[2] && colourMask[3]; }
+    bool fullColourMask(int b) const {
+        return colourMask[b][0] && colourMask[b][1] && colourMask[b][2] && colourMask[b][3];
+    }
+    // Switches off what the record has on (no call for what is off already).
+    void keepOut() const {
+        for (int b = 0; b < kBuffers; ++b) {
+            if (blend[b]) glDisablei(GL_BLEND, static_cast<GLuint>(b));
+            if (!fullColourMask(b)) glColorMaski(static_cast<GLuint>(b), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        for (int i = 0; i < kCaps; ++i)
+            if (enabled[i]) glDisable(kCapList[i]);
+    }
+    // Puts back what keepOut() switched off, buffer by buffer.
+    void putBack() const {
+        for (int b = 0; b < kBuffers; ++b) {
+            if (blend[b]) glEnablei(GL_BLEND, static_cast<GLuint>(b));
+            if (!fullColourMask(b))
+                glColorMaski(static_cast<GLuint>(b), colourMask[b][0], colourMask[b][1], colourMask[b][2],
+                             colourMask[b][3]);
+        }
+        for (int i = 0; i < kCaps; ++i)
+            if (enabled[i]) glEnable(kCapList[i]);
+    }
+    // Sets every value of the record, whatever GL holds now: after code the frame does not control (an
+    // effect's hook) changed it. Calls only, no query.
+    void impose() const {
+        for (int b = 0; b < kBuffers; ++b) {
+            if (blend[b]) glEnablei(GL_BLEND, static_cast<GLuint>(b));
+            else glDisablei(GL_BLEND, static_cast<GLuint>(b));
+            glColorMaski(static_cast<GLuint>(b), colourMask[b][0], colourMask[b][1], colourMask[b][2],
+                         colourMask[b][3]);
+        }
+        for (int i = 0; i < kCaps; ++i) {
+            if (enabled[i]) glEnable(kCapList[i]);
+            else glDisable(kCapList[i]);
+        }
+    }
 };
 
 // The record of the frame being rendered, for passes that open a ScopedPassState without being handed it;
@@ -75,10 +117,7 @@ public:
     }
     ~ScopedPassState() {
         if (--openPassState().depth > 0) return;
-        for (int i = 0; i < HostState::kCaps; ++i)
-            if (host_.enabled[i]) glEnable(HostState::kCapList[i]);
-        if (!host_.fullColourMask())
-            glColorMask(host_.colourMask[0], host_.colourMask[1], host_.colourMask[2], host_.colourMask[3]);
+        host_.putBack();
     }
     ScopedPassState(const ScopedPassState&) = delete;
     ScopedPassState& operator=(const ScopedPassState&) = delete;
@@ -86,9 +125,7 @@ public:
 private:
     void open() const {
         if (openPassState().depth++ > 0) return;  // kept out by the scope around this one
-        for (int i = 0; i < HostState::kCaps; ++i)
-            if (host_.enabled[i]) glDisable(HostState::kCapList[i]);
-        if (!host_.fullColourMask()) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        host_.keepOut();
     }
 
     HostState host_;

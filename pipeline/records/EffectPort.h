@@ -24,9 +24,13 @@ public:
     // Compiles a variant of the effect program (pre, state) behind the kit's prelude.
     virtual bool compileEffectVariant(kit::ShaderProgram& program, const std::string& fragmentSource) const = 0;
 
-    virtual void afterFields() = 0;
-    virtual void beforeDraw() = 0;
-    virtual void afterDraw() = 0;
+    // The extension points around the effect pass. Each answers whether the effect has a hook of its own
+    // there: only then may GL state the frame keeps a record of have changed, and the frame puts it back.
+    virtual bool afterFieldsHook() = 0;
+    virtual bool beforeDrawHook() = 0;
+    virtual bool afterDrawHook() = 0;
+    // Unbinds the textures the effect's hooks bound through the framework; false when there were none.
+    virtual bool unbindHookTextures() = 0;
 
 protected:
     ~EffectPort() = default;

@@ -47,6 +47,12 @@ host::PluginLibrary* memoryFx() {
     return lib;
 }
 
+host::PluginLibrary* hookFx() {
+    static host::PluginLibrary* lib = loadOnce(ZI_HOOKFX_PATH);
+    if (!lib) ADD_FAILURE() << "the hook test plug-in binary is not loaded";
+    return lib;
+}
+
 void GLTest::SetUp() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "end-to-end tests need an X display (DISPLAY)";
     ASSERT_TRUE(context_.create()) << "no OpenGL 4.1 core context on DISPLAY=" << std::getenv("DISPLAY");

@@ -21,6 +21,7 @@ namespace e2e {
 host::PluginLibrary* dadiri();
 host::PluginLibrary* testFx();
 host::PluginLibrary* memoryFx();  // every effect-memory service on
+host::PluginLibrary* hookFx();    // the framework's hooks, used as an effect may and a little carelessly
 
 // A hidden 4.1 core context, current for the test. Instances declared in a derived fixture are destroyed
 // (code 19) before it.

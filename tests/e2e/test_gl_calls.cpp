@@ -70,4 +70,33 @@ TEST_F(GLCalls, SteadyFrameAsksTheHostStateOnceAndSendsNothingInVain) {
     input.release();
 }
 
+// An effect with all three hooks pays in calls, not in questions: after each of its own hooks the frame
+// sets its record again without asking GL anything.
+TEST_F(GLCalls, HooksAskNothingMore) {
+    if (!fxbench::gllayer::available()) GTEST_SKIP() << "no call layer on this platform";
+    host::PluginLibrary* lib = e2e::hookFx();
+    ASSERT_NE(lib, nullptr);
+    const uint32_t w = 64, h = 36;
+    host::InputTexture input;
+    ASSERT_TRUE(input.create(e2e::testPicture(w, h)));
+    host::HostFramebuffer fb;
+    ASSERT_TRUE(fb.create(w, h));
+    host::Instance fx = lib->instantiate({0, 0, w, h});
+    ASSERT_TRUE(fx.valid());
+    fxbench::gllayer::install();
+    fxbench::GLCallCounts counts;
+    for (int frame = 0; frame < 4; ++frame) {
+        fx.setTime(frame / 60.0);
+        fb.bind();
+        if (frame == 3) fxbench::gllayer::startCounting();
+        ASSERT_EQ(fx.processFrame(input.record(), fb.fbo()), kit::kFFSuccess);
+        if (frame == 3) counts = fxbench::gllayer::stopCounting();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    EXPECT_GE(counts.draws, 7u) << "the frame was counted";
+    EXPECT_LE(counts.stateQueries, 8u);
+    fb.release();
+    input.release();
+}
+
 }  // namespace

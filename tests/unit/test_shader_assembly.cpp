@@ -136,25 +136,31 @@ TEST(ShaderAssembly, PreAndStateSources) {
               std::string::npos);
 }
 
-// The lean effect source is the effect source with the 3D and reveal lines off, nothing else; an effect
-// program that has neither step gets none.
-TEST(ShaderAssembly, LeanSourceDiffersOnlyInTheFeatureLines) {
-    const std::string full3D = "#define FX_MAKE_3D 1\n", fullReveal = "#define FX_MOTION_REVEAL 1";
+// The lean effect source is the effect source with the wrapper's two steps switched off right before the
+// wrapper, nothing else: the library and the effect's own text (which may test FX_MAKE_3D or
+// FX_MOTION_REVEAL) compile exactly as in the full program. An effect program with neither step gets none.
+TEST(ShaderAssembly, LeanSourceSwitchesOffOnlyTheWrappersSteps) {
+    const std::string wrapperStart = "\n// ---------------------------------------------------------------- ZIRora wrapper";
+    const std::string ownTests = "void main()\n{\n#if FX_MAKE_3D\n    fragColor = vec4(1.0);\n#endif\n"
+                                 "#if FX_MOTION_REVEAL\n    fragColor = vec4(0.5);\n#endif\n}\n";
     struct Case {
         bool make3D, reveal;
     };
-    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
-        AssemblySwitches s = dadiriSwitches();
-        s.make3D = c.make3D;
-        s.motionReveal = c.reveal;
-        const framework::AssembledSources src = assembleSources(dadiri::kDadiri, s);
-        std::string expected = src.effect;
-        if (c.make3D) expected.replace(expected.find(full3D), full3D.size(), "#define FX_MAKE_3D 0\n");
-        if (c.reveal) expected.replace(expected.find(fullReveal), fullReveal.size(), "#define FX_MOTION_REVEAL 0");
-        EXPECT_EQ(src.effectLean, expected) << "3D " << c.make3D << ", reveal " << c.reveal;
-        EXPECT_NE(src.effectLean, src.effect);
-        EXPECT_EQ(src.effectLean.rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 0\n", 0), 0u);
-    }
+    for (const std::string& text : {std::string(dadiri::kDadiri), ownTests})
+        for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+            AssemblySwitches s = dadiriSwitches();
+            s.make3D = c.make3D;
+            s.motionReveal = c.reveal;
+            const framework::AssembledSources src = assembleSources(text, s);
+            const size_t at = src.effect.find(wrapperStart);
+            ASSERT_NE(at, std::string::npos);
+            std::string expected = src.effect;
+            expected.insert(at, framework::kLeanWrapperSteps);
+            EXPECT_EQ(src.effectLean, expected) << "3D " << c.make3D << ", reveal " << c.reveal;
+            // The feature lines the effect's text sees are the full program's.
+            const size_t lines = src.effect.find("vec2 fxUV;");
+            EXPECT_EQ(src.effectLean.substr(0, lines), src.effect.substr(0, lines));
+        }
     AssemblySwitches neither = dadiriSwitches();
     neither.make3D = false;
     neither.motionReveal = false;

@@ -132,6 +132,52 @@ TEST(PassTimer, FramesOnAnotherContextAreNotTimed) {
     std::fclose(out);
 }
 
+// A context handle names a context only while it lives: the first context goes away and a second one
+// gets the same handle. The queries go with the last instance on the first context, so the second makes
+// its own instead of being handed names it never made.
+uintptr_t sameHandle() { return 0x5eed; }
+
+TEST(PassTimer, ContextHandleReusedAfterTheFirstContextWent) {
+    REQUIRE_PIPELINE_GL();
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    diagnostics::PassTimer timer(true, out, &sameHandle);
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < diagnostics::kSegmentCount; ++k) timer.open(k);
+            timer.report();
+        }
+    };
+    {
+        host::GLContext first;
+        ASSERT_TRUE(first.create(4, 1));
+        const host::GLCensus empty = host::GLCensus::take();
+        timer.attach();  // two instances on the first context
+        timer.attach();
+        frames(10);
+        EXPECT_TRUE(timer.queriesMade());
+        timer.detach();
+        frames(5);
+        EXPECT_TRUE(timer.queriesMade()) << "one instance still renders there";
+        timer.detach();
+        EXPECT_FALSE(timer.queriesMade());
+        EXPECT_EQ(host::GLCensus::take(), empty) << "the queries are deleted on their own context";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    {
+        host::GLContext second;
+        ASSERT_TRUE(second.create(4, 1));
+        timer.attach();
+        frames(15);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "no name of the first context used here";
+        EXPECT_EQ(timer.frameCount(), 30);
+        EXPECT_EQ(linesOf(out).size(), 1u);
+        timer.detach();
+    }
+    ASSERT_TRUE(testgl::ensureContext());
+    std::fclose(out);
+}
+
 // A host that times our whole call holds the elapsed-time slot: the frame is left untimed, without error.
 TEST(PassTimer, HostQueryActive) {
     REQUIRE_PIPELINE_GL();

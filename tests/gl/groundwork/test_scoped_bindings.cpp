@@ -1,5 +1,6 @@
-// Scoped bindings inside a frame that knows the host's bindings: framebuffers are restored from the
-// frame's record (not asked of GL), nested bindings unwind in order, texture units end unbound with unit 0
+// Scoped bindings inside a frame that knows the host's bindings: the draw framebuffer is bound alone and
+// restored from the frame's record (not asked of GL), the host's read binding is never touched, nested
+// bindings unwind in order, texture units end unbound with unit 0
 // selected; outside a frame they ask GL as before.
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST_F(ScopedBindings, InsideAFrameFramebuffersComeBackFromTheRecord) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(c.draw));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo(c.read));
         {
-            kit::ScopedFrameBindings frame(static_cast<GLint>(fbo(c.draw)), static_cast<GLint>(fbo(c.read)));
+            kit::ScopedFrameBindings frame(static_cast<GLint>(fbo(c.draw)));
             {
                 kit::ScopedFramebuffer outer(fbo(2));
                 {
@@ -49,13 +50,13 @@ TEST_F(ScopedBindings, InsideAFrameFramebuffersComeBackFromTheRecord) {
                     EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(3))) << c.what;
                 }
                 EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(2))) << c.what;
-                EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(2))) << c.what;
+                EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.read))) << c.what;
             }
             EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.draw))) << c.what;
             EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.read))) << c.what;
 
             // What the frame restores is its record, whatever GL holds meanwhile: the record is not re-read.
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo(3));
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(3));
             { kit::ScopedFramebuffer pass(fbo(2)); }
             EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.draw))) << c.what;
             EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.read))) << c.what;
@@ -73,7 +74,7 @@ TEST_F(ScopedBindings, TextureUnitsEndUnboundWithUnitZeroSelected) {
     for (const GLuint hostUnit : {0u, 5u}) {
         glActiveTexture(GL_TEXTURE0 + hostUnit);
         {
-            kit::ScopedFrameBindings frame(0, 0);
+            kit::ScopedFrameBindings frame(0);
             {
                 kit::ScopedTexture t0(0, tex(0));
                 kit::ScopedTexture t1(1, tex(1));

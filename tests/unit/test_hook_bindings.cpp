@@ -1,0 +1,30 @@
+// The framework's bookkeeping for an effect's hooks, without GL: handles in declaration order, unknown
+// handles and unresolved programs answer -1, and a texture on a unit a framework sampler uses is refused
+// before any GL call.
+#include <gtest/gtest.h>
+
+#include "framework/HookBindings.h"
+
+namespace {
+
+TEST(HookBindings, HandlesLocationsAndUnits) {
+    framework::HookBindings b;
+    EXPECT_EQ(b.declare("hookGain"), 0);
+    EXPECT_EQ(b.declare("hookTex"), 1);
+    for (bool lean : {false, true}) {
+        EXPECT_EQ(b.location(0, lean), -1) << "not resolved yet";
+        EXPECT_EQ(b.location(2, lean), -1);
+        EXPECT_EQ(b.location(-1, lean), -1);
+    }
+    // Every unit a framework sampler is bound to is refused; only 2, 7, 13 and 14 are the effect's.
+    for (GLuint unit = 0; unit < 20; ++unit) {
+        const bool free = unit == 2 || unit == 7 || unit == 13 || unit == 14;
+        EXPECT_EQ(framework::HookBindings::isFreeUnit(unit), free) << "unit " << unit;
+        if (!free) {
+            EXPECT_FALSE(b.bindTexture(unit, 1)) << "unit " << unit;
+        }
+    }
+    EXPECT_FALSE(b.unbindAll()) << "nothing was bound";
+}
+
+}  // namespace
