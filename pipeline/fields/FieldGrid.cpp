@@ -21,7 +21,7 @@ bool remakeCleared(RenderTarget& t, int width, int height) {
 
 bool FieldGrid::complete(bool motionField, bool genericInertia) const {
     return mask_.exists() && blur_.exists() && maskField_.complete() && (!motionField || motion_.complete()) &&
-           physics_.complete() && physics_.joined() && (!genericInertia || inertia_.exists());
+           physics_.complete() && physics_.joined() && gradient_.exists() && (!genericInertia || inertia_.exists());
 }
 
 bool FieldGrid::ensure(int height, bool motionField, bool genericInertia, FrameState& state) {
@@ -56,6 +56,9 @@ bool FieldGrid::build(int height, bool motionField, bool genericInertia, FrameSt
         return false;
     // One draw writes both pairs (BodyPhysics).
     if (!physics_.join()) return false;
+    // Written whole by the physics pre-pass before every read.
+    gradient_.release();
+    if (!gradient_.create(w + 2 * kGradientPad, height + 2 * kGradientPad, GL_RGBA32F)) return false;
     state.physics.restart();
     state.lastFrameTime = -1.0;
     return true;
@@ -68,6 +71,7 @@ void FieldGrid::release() {
     motion_.release();
     physics_.release();
     inertia_.release();
+    gradient_.release();
     width_ = 0;
     height_ = 0;
 }

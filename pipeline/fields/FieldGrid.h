@@ -1,5 +1,6 @@
 // The targets of the 480-column field grid: mask and blur working targets, the mask field, motion,
-// physics and spring pairs and the inertia target, all RGBA16F, created and cleared together. The physics
+// physics and spring pairs and the inertia target, all RGBA16F, and the physics pass's padded RGBA32F
+// gradient target, created and cleared together. The physics
 // and spring pairs are joined: one framebuffer per selector writes both older targets.
 #pragma once
 
@@ -14,6 +15,8 @@ public:
     // Also the colour attachment (and fragment output) each is written through.
     static constexpr size_t kPhysicsPair = 0;  // rg body velocity, ba spring displacement (uv)
     static constexpr size_t kSpringPair = 1;   // rg spring velocity, b and a the previous body signal
+    // Texels of padding on each side of the physics gradient target: the physics window reaches 3 texels.
+    static constexpr int kGradientPad = 3;
 
     // Nothing to do when the grid has this height and every target of the set exists; otherwise
     // re-creates the set in its fixed order, restarting the warm-ups of the mask smoothing, motion and
@@ -30,6 +33,7 @@ public:
     PingPong& motion() { return motion_; }
     PingPongSet<2>& physics() { return physics_; }
     RenderTarget& inertia() { return inertia_; }
+    RenderTarget& gradient() { return gradient_; }
     const PingPong& maskField() const { return maskField_; }
     const PingPong& motion() const { return motion_; }
     const PingPongSet<2>& physics() const { return physics_; }
@@ -50,6 +54,7 @@ private:
     PingPong motion_;
     PingPongSet<2> physics_;
     RenderTarget inertia_;
+    RenderTarget gradient_;  // RGBA32F, padded: the physics pass's per-texel differences
 };
 
 }  // namespace pipeline

@@ -271,8 +271,8 @@ void FrameSequence::runFieldsSegment(const FrameValues& f) {
 
 void FrameSequence::runPhysics(const FrameValues& f) {
     const float inertia = read(params_.inertia, fallback::kInertia);
-    physics_.run(quad(), fieldGrid_.physics(), fieldGrid_.maskField().newest().texture(), frameState_.frameInterval,
-                 inertia, frameState_.physics);
+    physics_.run(quad(), fieldGrid_.physics(), fieldGrid_.gradient(), fieldGrid_.maskField().newest().texture(),
+                 frameState_.frameInterval, inertia, frameState_.physics);
     if (f.largeOutput && inertia > 0.0f && fieldGrid_.inertia().exists())
         inertiaFilter_.run(quad(), fieldGrid_.inertia(), fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture(),
                            inertiaAspect(f.viewport[2], f.viewport[3]));

@@ -100,8 +100,8 @@ bool benchFields(int rounds) {
                         m.decay = pipeline::decayPerFrame(0.92f, dt);
                         motion.run(quad, o.grid.motion(), m, o.state.motion);
                     }
-                    physics.run(quad, o.grid.physics(), o.grid.maskField().newest().texture(), dt, 1.0f,
-                                o.state.physics);
+                    physics.run(quad, o.grid.physics(), o.grid.gradient(), o.grid.maskField().newest().texture(), dt,
+                                1.0f, o.state.physics);
                     if (part == 0 && o.large)
                         inertia.run(quad, o.grid.inertia(),
                                     o.grid.physics().newest(pipeline::FieldGrid::kPhysicsPair).texture(),
