@@ -39,12 +39,17 @@ public:
     const PingPongSet<2>& physics() const { return physics_; }
     const RenderTarget& inertia() const { return inertia_; }
 
+    // Where the mask downsample draws: the mask target, or at Scope "Full Frame" the mask field's older
+    // target; with `motion` also the motion pair's older target on colour attachment 1.
+    GLuint downsampleFramebuffer(bool fullFrame, bool motion) const;
+
     // Forgets the selectors (clean-up).
     void resetSelectors();
 
 private:
     bool complete(bool motionField, bool genericInertia) const;
     bool build(int height, bool motionField, bool genericInertia, FrameState& state);
+    void releaseJoint();
 
     int width_ = 0;
     int height_ = 0;
@@ -55,6 +60,9 @@ private:
     PingPongSet<2> physics_;
     RenderTarget inertia_;
     RenderTarget gradient_;  // RGBA32F, padded: the physics pass's per-texel differences
+    // The downsample with the motion field: [motion selector] over the mask target, and
+    // [2 + 2 x mask field selector + motion selector] over the mask field.
+    GLuint withMotion_[6] = {0, 0, 0, 0, 0, 0};
 };
 
 }  // namespace pipeline
