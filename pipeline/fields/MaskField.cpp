@@ -1,98 +1,136 @@
 #include "pipeline/fields/MaskField.h"
 
+#include <optional>
+
 #include "kit/Scoped.h"
+#include "pipeline/fields/FieldSource.h"
 
 namespace pipeline {
 
 extern const char* const kMaskDownsample;
 extern const char* const kMaskBlur;
-extern const char* const kMaskSmooth;
+
+namespace {
+
+// Uniforms a variant does not use are not sent.
+void set1f(GLint loc, float v) {
+    if (loc >= 0) glUniform1f(loc, v);
+}
+void set1i(GLint loc, int v) {
+    if (loc >= 0) glUniform1i(loc, v);
+}
+
+}  // namespace
+
+bool MaskField::Downsample::compile(const char* defines) {
+    if (!program.compile(fieldSource(kMaskDownsample, defines).c_str())) return false;
+    inputTexture = program.location("inputTexture");
+    maxUV = program.location("maxUV");
+    fieldTexel = program.location("fieldTexel");
+    maskMode = program.location("maskMode");
+    lumaKey = program.location("lumaKey");
+    fieldPrev = program.location("fieldPrev");
+    amin = program.location("amin");
+    warm = program.location("warm");
+    motionPrev = program.location("motionPrev");
+    sens = program.location("sens");
+    decay = program.location("decay");
+    motionWarm = program.location("motionWarm");
+    return true;
+}
+
+bool MaskField::Blur::compile(const char* defines) {
+    if (!program.compile(fieldSource(kMaskBlur, defines).c_str())) return false;
+    src = program.location("src");
+    axis = program.location("axis");
+    fieldPrev = program.location("fieldPrev");
+    amin = program.location("amin");
+    warm = program.location("warm");
+    return true;
+}
 
 bool MaskField::compileDownsample() {
-    if (!downsample_.compile(kMaskDownsample)) return false;
-    downsampleLoc_.inputTexture = downsample_.location("inputTexture");
-    downsampleLoc_.maxUV = downsample_.location("maxUV");
-    downsampleLoc_.fieldTexel = downsample_.location("fieldTexel");
-    downsampleLoc_.maskMode = downsample_.location("maskMode");
-    downsampleLoc_.lumaKey = downsample_.location("lumaKey");
-    return true;
+    return downsample_[0].compile("") && downsample_[1].compile("#define FX_FULL_FRAME 1\n");
+}
+
+bool MaskField::compileMotion() {
+    return downsample_[2].compile("#define FX_MOTION 1\n") &&
+           downsample_[3].compile("#define FX_FULL_FRAME 1\n#define FX_MOTION 1\n");
 }
 
 bool MaskField::compileBlur() {
-    if (!blur_.compile(kMaskBlur)) return false;
-    blurLoc_.src = blur_.location("src");
-    blurLoc_.dir = blur_.location("dir");
-    blurLoc_.passIndex = blur_.location("passIndex");
-    return true;
-}
-
-bool MaskField::compileSmoothing() {
-    if (!smoothing_.compile(kMaskSmooth)) return false;
-    smoothingLoc_.curTex = smoothing_.location("curTex");
-    smoothingLoc_.prevTex = smoothing_.location("prevTex");
-    smoothingLoc_.amin = smoothing_.location("amin");
-    smoothingLoc_.warm = smoothing_.location("warm");
-    return true;
+    vertical_.axisX = 0;
+    vertical_.axisY = 1;
+    return horizontal_.compile("") && vertical_.compile("#define FX_VERTICAL 1\n");
 }
 
 void MaskField::release() {
-    downsample_.release();
-    blur_.release();
-    smoothing_.release();
+    for (Downsample& d : downsample_) d.program.release();
+    horizontal_.program.release();
+    vertical_.program.release();
 }
 
-void MaskField::downsample(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint input, float maxU,
-                           float maxV, float maskMode, float lumaKey) {
-    kit::ScopedFramebuffer fb(dst.framebuffer());
-    glViewport(0, 0, dst.width(), dst.height());
-    kit::ScopedProgram program(downsample_.id());
-    kit::ScopedTexture t0(0, input);
-    glUniform1i(downsampleLoc_.inputTexture, 0);
-    glUniform2f(downsampleLoc_.maxUV, maxU, maxV);
-    glUniform2f(downsampleLoc_.fieldTexel, 1.0f / static_cast<float>(dst.width()),
-                1.0f / static_cast<float>(dst.height()));
-    glUniform1f(downsampleLoc_.maskMode, maskMode);
-    glUniform1f(downsampleLoc_.lumaKey, lumaKey);
+void MaskField::downsample(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, float warm, bool full,
+                           const Motion* motion) {
+    const Downsample& d = downsample_[(full ? 1 : 0) + (motion ? 2 : 0)];
+    kit::ScopedFramebuffer fb(grid.downsampleFramebuffer(full, motion != nullptr));
+    kit::ScopedProgram program(d.program.id());
+    kit::ScopedTexture t0(0, in.input);
+    std::optional<kit::ScopedTexture> fieldPrev, motionPrev;
+    glUniform1i(d.inputTexture, 0);
+    glUniform2f(d.maxUV, in.maxU, in.maxV);
+    glUniform2f(d.fieldTexel, 1.0f / static_cast<float>(grid.width()), 1.0f / static_cast<float>(grid.height()));
+    set1f(d.maskMode, in.maskMode);
+    set1f(d.lumaKey, in.lumaKey);
+    if (full) {
+        fieldPrev.emplace(1, grid.maskField().newest().texture());
+        set1i(d.fieldPrev, 1);
+        set1f(d.amin, in.amin);
+        set1f(d.warm, warm);
+    }
+    if (motion) {
+        motionPrev.emplace(2, grid.motion().newest().texture());
+        set1i(d.motionPrev, 2);
+        set1f(d.sens, motion->sens);
+        set1f(d.decay, motion->decay);
+        set1f(d.motionWarm, motion->warmUp ? motion->warmUp->warm() : 0.0f);
+    }
     quad.draw();
 }
 
-void MaskField::blur(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint src, float dirX, float dirY,
-                     float passIndex) {
+void MaskField::blur(const kit::ScreenQuad& quad, const Blur& pass, const RenderTarget& dst, GLuint src, GLuint prev,
+                     float amin, float warm) {
     kit::ScopedFramebuffer fb(dst.framebuffer());
-    glViewport(0, 0, dst.width(), dst.height());
-    kit::ScopedProgram program(blur_.id());
+    kit::ScopedProgram program(pass.program.id());
     kit::ScopedTexture t0(0, src);
-    glUniform1i(blurLoc_.src, 0);
-    glUniform2f(blurLoc_.dir, dirX, dirY);
-    glUniform1f(blurLoc_.passIndex, passIndex);
+    std::optional<kit::ScopedTexture> fieldPrev;
+    glUniform1i(pass.src, 0);
+    glUniform2i(pass.axis, pass.axisX, pass.axisY);
+    if (prev) {
+        fieldPrev.emplace(1, prev);
+        set1i(pass.fieldPrev, 1);
+        set1f(pass.amin, amin);
+        set1f(pass.warm, warm);
+    }
     quad.draw();
 }
 
-void MaskField::smooth(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint cur, GLuint prev, float amin,
-                       float warm) {
-    kit::ScopedFramebuffer fb(dst.framebuffer());
-    glViewport(0, 0, dst.width(), dst.height());
-    kit::ScopedProgram program(smoothing_.id());
-    kit::ScopedTexture t0(0, cur);
-    kit::ScopedTexture t1(1, prev);
-    glUniform1i(smoothingLoc_.curTex, 0);
-    glUniform1i(smoothingLoc_.prevTex, 1);
-    glUniform1f(smoothingLoc_.amin, amin);
-    glUniform1f(smoothingLoc_.warm, warm);
-    quad.draw();
-}
-
-void MaskField::run(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, WarmUp& warmUp) {
-    const float texelX = 1.0f / static_cast<float>(grid.width());
-    const float texelY = 1.0f / static_cast<float>(grid.height());
-    glViewport(0, 0, grid.width(), grid.height());
-    downsample(quad, grid.mask(), in.input, in.maxU, in.maxV, in.maskMode, in.lumaKey);
-    blur(quad, grid.blur(), grid.mask().texture(), texelX, 0.0f, 0.0f);
-    blur(quad, grid.mask(), grid.blur().texture(), 0.0f, texelY, 1.0f);
+void MaskField::run(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, WarmUp& warmUp,
+                    const Motion* motion) {
+    const bool full = fullFrame(in.maskMode);
     PingPong& field = grid.maskField();
-    smooth(quad, field.older(), grid.mask().texture(), field.newest().texture(), in.amin, warmUp.warm());
+    glViewport(0, 0, grid.width(), grid.height());
+    downsample(quad, grid, in, warmUp.warm(), full, motion);
+    if (!full) {
+        blur(quad, horizontal_, grid.blur(), grid.mask().texture(), 0, 0.0f, 0.0f);
+        blur(quad, vertical_, field.older(), grid.blur().texture(), field.newest().texture(), in.amin, warmUp.warm());
+    }
     field.flip();
     warmUp.countDown();
+    if (motion) {
+        grid.motion().flip();
+        if (motion->warmUp) motion->warmUp->countDown();
+    }
 }
 
 }  // namespace pipeline

@@ -1,5 +1,8 @@
-// The mask field passes on the field grid: downsample of the input into the mask target, horizontal blur
-// into the blur target, vertical blur back into the mask target, temporal smoothing into the mask field pair.
+// The mask and motion fields on the field grid. The downsample of the input writes the mask target and, in
+// the same draw from the same taps, the motion field; the horizontal blur goes into the blur target and
+// the vertical blur finishes the mask field, smoothed against the previous one, in the mask field pair.
+// At Scope "Full Frame" (mask mode 2) the mask and both its blurs are 1 everywhere: the downsample writes
+// the finished, smoothed field itself and the blurs do not run.
 #pragma once
 
 #include "kit/ScreenQuad.h"
@@ -18,38 +21,49 @@ public:
         float lumaKey = 0.12f;
         float amin = 1.0f;  // smoothing share per frame for small changes
     };
+    // The motion field, made in the downsample's draw.
+    struct Motion {
+        float sens = 0.5f;   // Motion_Sens
+        float decay = 0.9f;  // per frame (decayPerFrame of Motion_Decay)
+        WarmUp* warmUp = nullptr;
+    };
 
     // Compiled separately: the initialise hook keeps its fixed compile order.
     bool compileDownsample();
     bool compileBlur();
-    bool compileSmoothing();
+    bool compileMotion();  // the downsample's variants that also write the motion field
     void release();
 
-    // All four passes at the grid's size, then the mask field pair flips and the warm-up counts down.
-    // Leaves the viewport at the grid's size.
-    void run(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, WarmUp& warmUp);
+    // The passes at the grid's size; then the mask field pair flips and its warm-up counts down, and with
+    // `motion` (the grid must hold the motion pair) the motion pair likewise. Leaves the viewport at the
+    // grid's size.
+    void run(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, WarmUp& warmUp,
+             const Motion* motion = nullptr);
 
-    // The single passes, each into `dst` at its size.
-    void downsample(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint input, float maxU, float maxV,
-                    float maskMode, float lumaKey);
-    void blur(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint src, float dirX, float dirY,
-              float passIndex);
-    void smooth(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint cur, GLuint prev, float amin,
-                float warm);
+    // Mask mode 2 (whole frame) as the shader rounds it.
+    static bool fullFrame(float maskMode) { return static_cast<int>(maskMode + 0.5f) == 2; }
 
 private:
-    PassProgram downsample_;
-    PassProgram blur_;
-    PassProgram smoothing_;
-    struct {
-        GLint inputTexture = -1, maxUV = -1, fieldTexel = -1, maskMode = -1, lumaKey = -1;
-    } downsampleLoc_;
-    struct {
-        GLint src = -1, dir = -1, passIndex = -1;
-    } blurLoc_;
-    struct {
-        GLint curTex = -1, prevTex = -1, amin = -1, warm = -1;
-    } smoothingLoc_;
+    struct Downsample {
+        PassProgram program;
+        GLint inputTexture = -1, maxUV = -1, fieldTexel = -1, maskMode = -1, lumaKey = -1, fieldPrev = -1,
+              amin = -1, warm = -1, motionPrev = -1, sens = -1, decay = -1, motionWarm = -1;
+        bool compile(const char* defines);
+    };
+    struct Blur {
+        PassProgram program;
+        GLint src = -1, axis = -1, fieldPrev = -1, amin = -1, warm = -1;
+        int axisX = 1, axisY = 0;
+        bool compile(const char* defines);
+    };
+    void downsample(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, float warm, bool full,
+                    const Motion* motion);
+    void blur(const kit::ScreenQuad& quad, const Blur& pass, const RenderTarget& dst, GLuint src, GLuint prev,
+              float amin, float warm);
+
+    Downsample downsample_[4];  // by (full frame ? 1 : 0) + (motion ? 2 : 0)
+    Blur horizontal_;
+    Blur vertical_;
 };
 
 }  // namespace pipeline

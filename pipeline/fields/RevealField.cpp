@@ -1,6 +1,7 @@
 #include "pipeline/fields/RevealField.h"
 
 #include "kit/Scoped.h"
+#include "pipeline/groundwork/CreationCount.h"
 
 namespace pipeline {
 
@@ -15,27 +16,49 @@ bool RevealField::ensureProgram(bool& failed) {
         failed = true;
         return false;
     }
-    loc_.curTex = program_.location("curTex");
-    loc_.prevTex = program_.location("prevTex");
+    loc_.changeTex = program_.location("changeTex");
     loc_.histTex = program_.location("histTex");
     loc_.texel = program_.location("texel");
-    loc_.thr = program_.location("thr");
     loc_.decay = program_.location("decay");
     loc_.warm = program_.location("warm");
     return true;
 }
 
-RevealField::Pair RevealField::ensurePair(Size size) {
-    if (pair_.complete() && pair_.newest().width() == size.width && pair_.newest().height() == size.height)
+RevealField::Pair RevealField::ensurePair(const PingPong& stabilised) {
+    const Size size{stabilised.at(0, 0).width(), stabilised.at(0, 0).height()};
+    if (pair_.complete() && change_.exists() && joint_[0] && joint_[1] && pair_.newest().width() == size.width &&
+        pair_.newest().height() == size.height)
         return Pair::Ready;
-    pair_.release();
+    releasePair();
+    if (!stabilised.complete()) return Pair::Failed;
     for (int which = 0; which < 2; ++which) {
         RenderTarget& t = pair_.at(0, which);
         if (!t.create(size.width, size.height, GL_RGBA8)) {
-            pair_.release();
+            releasePair();
             return Pair::Failed;
         }
     }
+    // Written whole by the stabilisation pass before the reveal reads it.
+    if (!change_.create(size.width, size.height, GL_RGBA8)) {
+        releasePair();
+        return Pair::Failed;
+    }
+    glGenFramebuffers(2, joint_);
+    bool ok = joint_[0] && joint_[1];
+    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    for (int sel = 0; ok && sel < 2; ++sel) {
+        kit::ScopedFramebuffer bind(joint_[sel]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               stabilised.at(0, sel ^ 1).texture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, change_.texture(), 0);
+        glDrawBuffers(2, buffers);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!ok) {
+        releasePair();
+        return Pair::Failed;
+    }
+    countGLCreation();
     // Undefined texture memory would otherwise show as a fading trail for the first second.
     {
         kit::ScopedViewport keep;
@@ -45,11 +68,16 @@ RevealField::Pair RevealField::ensurePair(Size size) {
     return Pair::Created;
 }
 
-void RevealField::releasePair() { pair_.release(); }
+void RevealField::releasePair() {
+    pair_.release();
+    change_.release();
+    if (joint_[0] || joint_[1]) glDeleteFramebuffers(2, joint_);
+    joint_[0] = joint_[1] = 0;
+}
 
 void RevealField::release() {
     program_.release();
-    pair_.release();
+    releasePair();
     pair_.resetSelector();
 }
 
@@ -59,14 +87,11 @@ void RevealField::run(const kit::ScreenQuad& quad, const Inputs& in, WarmUp& war
         kit::ScopedFramebuffer fb(dst.framebuffer());
         glViewport(0, 0, dst.width(), dst.height());
         kit::ScopedProgram program(program_.id());
-        kit::ScopedTexture t0(0, in.current);
-        kit::ScopedTexture t1(1, in.previous);
+        kit::ScopedTexture t0(0, change_.texture());
         kit::ScopedTexture t2(2, pair_.newest().texture());
-        glUniform1i(loc_.curTex, 0);
-        glUniform1i(loc_.prevTex, 1);
+        glUniform1i(loc_.changeTex, 0);
         glUniform1i(loc_.histTex, 2);
         glUniform2f(loc_.texel, 1.0f / static_cast<float>(dst.width()), 1.0f / static_cast<float>(dst.height()));
-        glUniform1f(loc_.thr, in.thr);
         glUniform1f(loc_.decay, in.decay);
         glUniform1f(loc_.warm, in.warm);
         quad.draw();

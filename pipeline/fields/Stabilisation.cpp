@@ -1,22 +1,34 @@
 #include "pipeline/fields/Stabilisation.h"
 
 #include "kit/Scoped.h"
+#include "pipeline/fields/FieldSource.h"
 
 namespace pipeline {
 
 extern const char* const kStabilise;
 
-bool Stabilisation::compile() {
-    if (!program_.compile(kStabilise)) return false;
-    loc_.inputTexture = program_.location("inputTexture");
-    loc_.prevTex = program_.location("prevTex");
-    loc_.amin = program_.location("amin");
-    loc_.warm = program_.location("warm");
+bool Stabilisation::Program::compile(const char* defines) {
+    if (!program.compile(fieldSource(kStabilise, defines).c_str())) return false;
+    inputTexture = program.location("inputTexture");
+    prevTex = program.location("prevTex");
+    amin = program.location("amin");
+    warm = program.location("warm");
+    thr = program.location("thr");
     return true;
 }
 
+bool Stabilisation::compile() { return program_.compile(""); }
+
+bool Stabilisation::ensureChangeProgram(bool& failed) {
+    if (changeProgram_.program.ready()) return true;
+    if (failed) return false;
+    if (!changeProgram_.compile("#define FX_CHANGE 1\n")) failed = true;
+    return !failed;
+}
+
 void Stabilisation::release() {
-    program_.release();
+    program_.program.release();
+    changeProgram_.program.release();
     pair_.release();
     pair_.resetSelector();
     size_ = Size();
@@ -37,18 +49,22 @@ Stabilisation::Pair Stabilisation::ensurePair(Size size) {
     return Pair::Recreated;
 }
 
-void Stabilisation::run(const kit::ScreenQuad& quad, GLuint hostInput, float amin, WarmUp& warmUp) {
+void Stabilisation::run(const kit::ScreenQuad& quad, GLuint hostInput, float amin, WarmUp& warmUp,
+                        const Change* change) {
     {
+        const bool withChange = change && change->framebuffer && changeProgram_.program.ready();
+        const Program& p = withChange ? changeProgram_ : program_;
         const RenderTarget& dst = pair_.older();
-        kit::ScopedFramebuffer fb(dst.framebuffer());
+        kit::ScopedFramebuffer fb(withChange ? change->framebuffer : dst.framebuffer());
         glViewport(0, 0, dst.width(), dst.height());
-        kit::ScopedProgram program(program_.id());
+        kit::ScopedProgram program(p.program.id());
         kit::ScopedTexture t0(0, hostInput);
         kit::ScopedTexture t1(1, pair_.newest().texture());
-        glUniform1i(loc_.inputTexture, 0);
-        glUniform1i(loc_.prevTex, 1);
-        glUniform1f(loc_.amin, amin);
-        glUniform1f(loc_.warm, warmUp.warm());
+        glUniform1i(p.inputTexture, 0);
+        glUniform1i(p.prevTex, 1);
+        glUniform1f(p.amin, amin);
+        glUniform1f(p.warm, warmUp.warm());
+        if (withChange) glUniform1f(p.thr, change->thr);
         quad.draw();
     }
     pair_.flip();

@@ -16,24 +16,37 @@ public:
     enum class Pair { Ready, Recreated, Failed };
 
     bool compile();
-    // Program and pair; the recorded size returns to 0 x 0.
+    // The variant that also writes the reveal's change test; compiled once, on the first frame that wants
+    // the reveal. A failure sets `failed` and is not retried while it stays set.
+    bool ensureChangeProgram(bool& failed);
+    // Programs and pair; the recorded size returns to 0 x 0.
     void release();
 
     // Re-creates the pair when the size changed or a target is missing (Recreated); Failed leaves no pair.
     Pair ensurePair(Size size);
+    // With the reveal: the framebuffer over the older target (colour attachment 0) and the reveal's change
+    // target (1), and the luma change that counts (revealThreshold).
+    struct Change {
+        GLuint framebuffer = 0;
+        float thr = 0.074f;
+    };
     // Draws the older target from `hostInput` and the newest, flips, counts the warm-up down. Leaves the
-    // viewport at the pair's size.
-    void run(const kit::ScreenQuad& quad, GLuint hostInput, float amin, WarmUp& warmUp);
+    // viewport at the pair's size. With `change` (its program ready) the change test is written too.
+    void run(const kit::ScreenQuad& quad, GLuint hostInput, float amin, WarmUp& warmUp,
+             const Change* change = nullptr);
 
     const PingPong& pair() const { return pair_; }
     Size size() const { return size_; }
     GLuint stabilised() const { return pair_.newest().texture(); }
 
 private:
-    PassProgram program_;
-    struct {
-        GLint inputTexture = -1, prevTex = -1, amin = -1, warm = -1;
-    } loc_;
+    struct Program {
+        PassProgram program;
+        GLint inputTexture = -1, prevTex = -1, amin = -1, warm = -1, thr = -1;
+        bool compile(const char* defines);
+    };
+    Program program_;
+    Program changeProgram_;
     PingPong pair_;
     Size size_;
 };

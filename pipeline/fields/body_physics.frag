@@ -2,7 +2,8 @@
 // Body physics on the field grid. The body signal (mostly the mask's small blur, a little luma) is tracked
 // by a regularised Lucas-Kanade flow; the body velocity blends that flow with its own past and its
 // neighbours'; the body's acceleration drives an under-damped spring whose displacement lags behind the
-// body and overshoots when it stops. One draw from the previous targets writes both new ones:
+// body and overshoots when it stops. The signal's differences come from the gradient pre-pass
+// (body_gradient.frag). One draw from the previous targets writes both new ones:
 //   output 0 -> physics pair: rg body velocity (uv/s), ba spring displacement (uv)
 //   output 1 -> spring pair: rg spring velocity (uv/s), b and a the mask's g and a (next frame's signal)
 in vec2 uv;
@@ -12,7 +13,10 @@ layout(location = 1) out vec4 springOut;
 uniform sampler2D fieldTex;  // mask field: g small blur of the mask, a luma
 uniform sampler2D physTex;   // previous physics target
 uniform sampler2D physVTex;  // previous spring target
+uniform sampler2D gradTex;   // gradient pre-pass: rg gradient, b temporal derivative, a mask g; padded
 uniform vec2 fieldTexel;
+uniform vec2 gradTexel;      // one texel of the padded gradient target
+uniform float pad;           // its padding in texels
 uniform float dt;       // seconds since the previous frame
 uniform float warm;
 uniform float inertia;  // drive of the spring
@@ -22,30 +26,40 @@ const float kDampingRatio = 0.35;
 const float kMaxDisplacement = 0.08;  // uv per axis
 // Far above anything an in-range Inertia reaches; keeps half-float storage finite for any host value.
 const float kMaxSpringVelocity = 64.0;
+// Window weights exp(-(i^2 + j^2) / 4), row by row from (-2, -2).
+const float kWindow[25] = float[25](
+    exp(-2.0), exp(-1.25), exp(-1.0), exp(-1.25), exp(-2.0),
+    exp(-1.25), exp(-0.5), exp(-0.25), exp(-0.5), exp(-1.25),
+    exp(-1.0), exp(-0.25), 1.0, exp(-0.25), exp(-1.0),
+    exp(-1.25), exp(-0.5), exp(-0.25), exp(-0.5), exp(-1.25),
+    exp(-2.0), exp(-1.25), exp(-1.0), exp(-1.25), exp(-2.0));
+// Eight directions, 45 degrees apart from +x.
+const vec2 kRing[8] = vec2[8](vec2(cos(0.0), sin(0.0)), vec2(cos(0.78539816), sin(0.78539816)),
+                              vec2(cos(1.5707963), sin(1.5707963)), vec2(cos(2.3561945), sin(2.3561945)),
+                              vec2(cos(3.1415927), sin(3.1415927)), vec2(cos(3.9269908), sin(3.9269908)),
+                              vec2(cos(4.712389), sin(4.712389)), vec2(cos(5.4977871), sin(5.4977871)));
 
-float sig(vec2 p)
-{
-    vec4 f = texture(fieldTex, p);
-    return 0.75 * f.g + 0.25 * f.a;
-}
+// The gradient target at a field-grid position in texels (0 = centre of the first texel).
+vec4 gradAt(vec2 t) { return texture(gradTex, (t + pad + 0.5) * gradTexel); }
 
 void main()
 {
     vec2 e = fieldTexel;
-    vec4 F = texture(fieldTex, uv);
-    vec4 Pp = texture(physTex, uv);
-    vec4 Vp = texture(physVTex, uv);
+    ivec2 centre = ivec2(gl_FragCoord.xy);
+    vec2 here = gl_FragCoord.xy - 0.5;  // this texel, in field texels
+    vec4 F = texelFetch(fieldTex, centre, 0);
+    vec4 Pp = texelFetch(physTex, centre, 0);
+    vec4 Vp = texelFetch(physVTex, centre, 0);
 
-    // Local flow over a 5 x 5 window, 1.5 texels apart, Gaussian weighted.
+    // Local flow over a 5 x 5 window, 1.5 texels apart, Gaussian weighted: one linear read of the
+    // gradient target per window point.
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
-            vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            vec2 g = vec2(sig(q + vec2(e.x, 0.0)) - sig(q - vec2(e.x, 0.0)),
-                          sig(q + vec2(0.0, e.y)) - sig(q - vec2(0.0, e.y))) / (2.0 * e);  // per uv
-            vec4 pv = texture(physVTex, q);
-            float t = (sig(q) - (0.75 * pv.b + 0.25 * pv.a)) / dt;  // per second
-            float w = exp(-float(i * i + j * j) * 0.25);
+            vec4 d = gradAt(here + vec2(float(i), float(j)) * 1.5);
+            vec2 g = d.xy;  // per uv
+            float t = d.z;  // per second
+            float w = kWindow[(j + 2) * 5 + i + 2];
             sxx += g.x * g.x * w;
             sxy += g.x * g.y * w;
             syy += g.y * g.y * w;
@@ -65,9 +79,8 @@ void main()
     vec2 nsum = vec2(0.0);
     float wsum = 0.0;
     for (int k = 0; k < 8; ++k) {
-        float a = 6.2831853 * float(k) / 8.0;
-        vec2 q = uv + vec2(cos(a), sin(a)) * e * 2.5;
-        float wm = 0.3 + texture(fieldTex, q).g;
+        vec2 q = uv + kRing[k] * e * 2.5;
+        float wm = 0.3 + gradAt(here + kRing[k] * 2.5).a;
         nsum += texture(physTex, q).rg * wm;
         wsum += wm;
     }

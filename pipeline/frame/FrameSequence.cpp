@@ -42,9 +42,8 @@ bool FrameSequence::init() {
     // Internal programs in their fixed order (state, pre and echo capture after motion). The reveal program
     // is compiled on the first frame that wants it.
     return maskField_.compileDownsample() && maskField_.compileBlur() &&
-           (!features_.motionField || motionPass_.compile()) && memory_.compile() && physics_.compile() &&
-           stabilisation_.compile() &&
-           maskField_.compileSmoothing() && (!features_.genericInertia || inertiaFilter_.compile());
+           (!features_.motionField || maskField_.compileMotion()) && memory_.compile() && physics_.compile() &&
+           stabilisation_.compile() && (!features_.genericInertia || inertiaFilter_.compile());
 }
 
 bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
@@ -137,7 +136,6 @@ bool FrameSequence::wantsLeanProgram() const {
 
 void FrameSequence::clean() {
     maskField_.release();
-    motionPass_.release();
     physics_.release();
     inertiaFilter_.release();
     revealField_.release();
@@ -226,28 +224,39 @@ void FrameSequence::runStabSegment(FrameValues& f) {
         case Stabilisation::Pair::Ready:
             break;
     }
-    stabilisation_.run(quad(), f.hostInput, 1.0f - f.smoothingFactor, s.stab);
+    // The reveal's programs and pair before the stab pass, which writes the reveal's change test.
+    const bool reveal = revealWanted && prepareReveal();
+    Stabilisation::Change change;
+    if (reveal) {
+        change.framebuffer = revealField_.changeFramebuffer(stabilisation_.pair().selector());
+        change.thr = revealThreshold(read(params_.motionSens, fallback::kMotionSensReveal));
+    }
+    stabilisation_.run(quad(), f.hostInput, 1.0f - f.smoothingFactor, s.stab, reveal ? &change : nullptr);
     f.input = stabilisation_.stabilised();
-    if (revealWanted) runReveal();
+    if (reveal) runReveal();
 }
 
-void FrameSequence::runReveal() {
+bool FrameSequence::prepareReveal() {
     FrameState& s = frameState_;
-    if (!revealField_.ensureProgram(s.revealCompileFailed)) return;
-    switch (revealField_.ensurePair(stabilisation_.size())) {
+    if (!revealField_.ensureProgram(s.revealCompileFailed) ||
+        !stabilisation_.ensureChangeProgram(s.revealCompileFailed))
+        return false;
+    switch (revealField_.ensurePair(stabilisation_.pair())) {
         case RevealField::Pair::Failed:
             s.reveal.restart();
-            return;  // tried again on the next frame that wants it
+            return false;  // tried again on the next frame that wants it
         case RevealField::Pair::Created:
             s.reveal.restart();
             break;
         case RevealField::Pair::Ready:
             break;
     }
+    return true;
+}
+
+void FrameSequence::runReveal() {
+    FrameState& s = frameState_;
     RevealField::Inputs in;
-    in.current = stabilisation_.pair().newest().texture();
-    in.previous = stabilisation_.pair().older().texture();
-    in.thr = revealThreshold(read(params_.motionSens, fallback::kMotionSensReveal));
     // The previous frame's interval: this one is not known before the fields segment.
     in.decay = decayPerFrame(read(params_.motionDecay, fallback::kMotionDecayReveal), s.frameInterval);
     // Both histories must be warm: the stabilised frames compared here are only valid from then on.
@@ -263,25 +272,22 @@ void FrameSequence::runFieldsSegment(const FrameValues& f) {
     in.maskMode = f.maskMode;
     in.lumaKey = f.lumaKey;
     in.amin = f.edgeSmooth > kEdgeSmoothOn ? 1.0f - f.smoothingFactor : 1.0f;
-    maskField_.run(quad(), fieldGrid_, in, frameState_.maskSmooth);
-
+    // The motion field comes out of the mask downsample's draw.
+    MaskField::Motion m;
     if (features_.motionField) {
-        MotionField::Inputs m;
-        m.input = f.input;
-        m.maxU = f.maxU;
-        m.maxV = f.maxV;
         m.sens = read(params_.motionSens, fallback::kMotionSensMotion);
         // Still the previous frame's interval: it is refreshed after this pass.
         m.decay = decayPerFrame(read(params_.motionDecay, fallback::kMotionDecayMotion),
                                 frameState_.frameInterval);
-        motionPass_.run(quad(), fieldGrid_.motion(), m, frameState_.motion);
+        m.warmUp = &frameState_.motion;
     }
+    maskField_.run(quad(), fieldGrid_, in, frameState_.maskSmooth, features_.motionField ? &m : nullptr);
 }
 
 void FrameSequence::runPhysics(const FrameValues& f) {
     const float inertia = read(params_.inertia, fallback::kInertia);
-    physics_.run(quad(), fieldGrid_.physics(), fieldGrid_.maskField().newest().texture(), frameState_.frameInterval,
-                 inertia, frameState_.physics);
+    physics_.run(quad(), fieldGrid_.physics(), fieldGrid_.gradient(), fieldGrid_.maskField().newest().texture(),
+                 frameState_.frameInterval, inertia, frameState_.physics);
     if (f.largeOutput && inertia > 0.0f && fieldGrid_.inertia().exists())
         inertiaFilter_.run(quad(), fieldGrid_.inertia(), fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture(),
                            inertiaAspect(f.viewport[2], f.viewport[3]));

@@ -18,7 +18,6 @@
 #include "pipeline/fields/InertiaFilter.h"
 #include "pipeline/frame/InputCheck.h"
 #include "pipeline/fields/MaskField.h"
-#include "pipeline/fields/MotionField.h"
 #include "pipeline/frame/OutputCopy.h"
 #include "pipeline/fields/RevealField.h"
 #include "pipeline/groundwork/ScopedPassState.h"
@@ -59,6 +58,7 @@ private:
     void readMaskSettings(FrameValues& f) const;
     void sizeFrame(FrameValues& f) const;
     void runStabSegment(FrameValues& f);
+    bool prepareReveal();
     void runReveal();
     void runFieldsSegment(const FrameValues& f);
     void runPhysics(const FrameValues& f);
@@ -88,7 +88,6 @@ private:
     MaskField maskField_;
     Stabilisation stabilisation_;
     RevealField revealField_;
-    MotionField motionPass_;
     BodyPhysics physics_;
     InertiaFilter inertiaFilter_;
     OutputCopy outputCopy_;

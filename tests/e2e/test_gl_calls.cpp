@@ -60,7 +60,7 @@ TEST_F(GLCalls, SteadyFrameAsksTheHostStateOnceAndSendsNothingInVain) {
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
-        EXPECT_GE(counts.draws, 7u) << "the frame was counted";
+        EXPECT_GE(counts.draws, 4u) << "the frame was counted";
         EXPECT_LE(counts.stateQueries, 8u);
         EXPECT_EQ(counts.uniformsAtMinusOne, 0u);
         EXPECT_EQ(counts.redundantActiveTexture, 0u);

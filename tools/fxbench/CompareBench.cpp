@@ -115,7 +115,7 @@ void printCounts(const GLCallCounts counts[2]) {
 
 }  // namespace
 
-bool benchCompare(const std::string& oldPlugin, const std::string& newPlugin, int rounds) {
+bool benchCompare(const std::string& oldPlugin, const std::string& newPlugin, int rounds, bool motion) {
     // The effect's clock follows the host time, so both binaries draw the same pattern in the same frame.
 #ifdef _WIN32
     _putenv_s("FX_DEMO_CLOCK", "1");
@@ -148,7 +148,8 @@ bool benchCompare(const std::string& oldPlugin, const std::string& newPlugin, in
             s.library = &libraries[i];
             s.instance = libraries[i].instantiate(kit::ViewportStruct{0, 0, c->w, c->h});
             // Render_Scale "Full" (option 1): the effect pass at the output size on every case.
-            if (!s.instance.valid() || s.instance.setParam("Render_Scale", 1.0f) != kit::kFFSuccess) {
+            if (!s.instance.valid() || s.instance.setParam("Render_Scale", 1.0f) != kit::kFFSuccess ||
+                (motion && s.instance.setParam("Motion_Mode", 1.0f) != kit::kFFSuccess)) {
                 std::fprintf(stderr, "fxbench: %s does not instantiate with a Render_Scale at %ux%u\n",
                              paths[i].c_str(), c->w, c->h);
                 return false;
@@ -214,9 +215,9 @@ bool benchCompare(const std::string& oldPlugin, const std::string& newPlugin, in
     }
 
     std::printf("old: %s\nnew: %s\n", paths[0].c_str(), paths[1].c_str());
-    std::printf("default parameters, Render_Scale \"Full\"; %d interleaved rounds; GPU ms, min / median; "
+    std::printf("default parameters%s, Render_Scale \"Full\"; %d interleaved rounds; GPU ms, min / median; "
                 "new / old of the medians (of the minima)\n",
-                rounds);
+                motion ? ", Motion_Mode \"Motion\"" : "", rounds);
     for (auto& c : cases) {
         std::printf("%ux%u\n", c->w, c->h);
         const Side& o = c->sides[0];

@@ -13,7 +13,6 @@
 #include "pipeline/records/FrameSizes.h"
 #include "pipeline/fields/InertiaFilter.h"
 #include "pipeline/fields/MaskField.h"
-#include "pipeline/fields/MotionField.h"
 #include "tools/fxbench/GpuTimer.h"
 #include "tools/fxbench/TimedDadiri.h"
 #include "tools/fxbench/Stats.h"
@@ -55,12 +54,11 @@ bool benchFields(int rounds) {
     constexpr int kRunsPerSample = 4;
     kit::ScreenQuad quad;
     pipeline::MaskField mask;
-    pipeline::MotionField motion;
     pipeline::BodyPhysics physics;
     pipeline::InertiaFilter inertia;
     GpuTimer timer, passTimer;
-    if (!quad.create() || !mask.compileDownsample() || !mask.compileBlur() || !mask.compileSmoothing() ||
-        !motion.compile() || !physics.compile() || !inertia.compile() || !timer.create() || !passTimer.create()) {
+    if (!quad.create() || !mask.compileDownsample() || !mask.compileBlur() || !mask.compileMotion() ||
+        !physics.compile() || !inertia.compile() || !timer.create() || !passTimer.create()) {
         std::fprintf(stderr, "fxbench: field passes could not be set up\n");
         return false;
     }
@@ -92,16 +90,16 @@ bool benchFields(int rounds) {
                     if (part == 0) {
                         pipeline::MaskField::Inputs in;
                         in.input = o.input[i & 1].name();
+                        in.maskMode = 2.0f;  // Scope "Full Frame", the default
                         in.amin = 0.28f;
-                        mask.run(quad, o.grid, in, o.state.maskSmooth);
-                        pipeline::MotionField::Inputs m;
-                        m.input = in.input;
+                        pipeline::MaskField::Motion m;
                         m.sens = 0.6f;
                         m.decay = pipeline::decayPerFrame(0.92f, dt);
-                        motion.run(quad, o.grid.motion(), m, o.state.motion);
+                        m.warmUp = &o.state.motion;
+                        mask.run(quad, o.grid, in, o.state.maskSmooth, &m);
                     }
-                    physics.run(quad, o.grid.physics(), o.grid.maskField().newest().texture(), dt, 1.0f,
-                                o.state.physics);
+                    physics.run(quad, o.grid.physics(), o.grid.gradient(), o.grid.maskField().newest().texture(), dt,
+                                1.0f, o.state.physics);
                     if (part == 0 && o.large)
                         inertia.run(quad, o.grid.inertia(),
                                     o.grid.physics().newest(pipeline::FieldGrid::kPhysicsPair).texture(),
@@ -153,7 +151,6 @@ bool benchFields(int rounds) {
         o.input[1].release();
     }
     mask.release();
-    motion.release();
     physics.release();
     inertia.release();
     quad.release();

@@ -150,6 +150,7 @@ const char* passOf(GLint program) {
     // By the uniforms each pass's program uses (pipeline/*.frag; the effect program has the kit's).
     const char* pass = "other";
     if (has("physVTex")) pass = "physics";
+    else if (has("fieldPrev") || has("motionPrev") || has("axis")) pass = "mask";  // the reworked mask passes
     else if (has("aspYX")) pass = "inertia";
     else if (has("passIndex")) pass = "mask";
     else if (has("maskMode")) pass = "mask";

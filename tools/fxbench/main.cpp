@@ -2,9 +2,10 @@
 // (sizes interleaved round by round), reported as medians and ratios.
 //
 //   fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]
-//   fxbench --compare OLD.so [--plugin NEW.so] [--rounds N]
+//   fxbench --compare OLD.so [--plugin NEW.so] [--rounds N] [--motion]
 //
-// mask field  the four mask passes (downsample, two blurs, smoothing) for a 1280x720 and a 3840x2160 output:
+// mask field  the mask passes for Scope "Person" (downsample, two blurs, the second smoothing) and "Full Frame"
+//             (the downsample alone) for a 1280x720 and a 3840x2160 output:
 //             the field grid is 480 columns wide either way, so the two should cost the same.
 // effect pass Dadiri's effect pass at "Auto" on 3840x2160 and on 7680x4320 (which "Auto" renders at
 //             3840x2160), timed through the framework's draw hooks; --full adds "Full" on 7680x4320.
@@ -14,7 +15,7 @@
 //             96 living pieces: the composite loops over every piece for every output pixel.
 // --compare   two plug-in binaries side by side (NEW defaults to the ZizEdovov of this build): whole frame
 //             and segments at 1280x720, 1920x1080 and 3840x2160, GL calls of a steady frame, and whether
-//             their pictures agree (CompareBench.h).
+//             their pictures agree (CompareBench.h); --motion with Motion_Mode "Motion" (stab and reveal run).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,7 @@ struct MaskCase {
     uint32_t w, h;
     host::InputTexture input;
     pipeline::FieldGrid grid;
-    std::vector<double> all, downsample;  // ms per run: the four passes; the downsample alone
+    std::vector<double> all, downsample;  // ms per run: the mask passes for Scope "Person"; for "Full Frame"
 };
 
 bool benchMaskField(int rounds) {
@@ -69,7 +70,7 @@ bool benchMaskField(int rounds) {
     kit::ScreenQuad quad;
     pipeline::MaskField passes;
     GpuTimer timer;
-    if (!quad.create() || !passes.compileDownsample() || !passes.compileBlur() || !passes.compileSmoothing() ||
+    if (!quad.create() || !passes.compileDownsample() || !passes.compileBlur() ||
         !timer.create()) {
         std::fprintf(stderr, "fxbench: mask passes could not be set up\n");
         return false;
@@ -94,9 +95,9 @@ bool benchMaskField(int rounds) {
             for (int i = 0; i < kRunsPerSample; ++i) passes.run(quad, c.grid, in, warm);
             timer.end();
             const double all = timer.milliseconds() / kRunsPerSample;
+            in.maskMode = 2.0f;  // Scope "Full Frame": the downsample finishes the field alone
             timer.begin();
-            for (int i = 0; i < kRunsPerSample; ++i)
-                passes.downsample(quad, c.grid.mask(), in.input, 1.0f, 1.0f, 0.0f, 0.12f);
+            for (int i = 0; i < kRunsPerSample; ++i) passes.run(quad, c.grid, in, warm);
             timer.end();
             const double down = timer.milliseconds() / kRunsPerSample;
             if (r >= 0) {
@@ -107,12 +108,12 @@ bool benchMaskField(int rounds) {
     }
     std::printf("mask field, ms per run, %d rounds x %d runs (min / median):\n", rounds, kRunsPerSample);
     for (MaskCase& c : cases)
-        std::printf("  output %4ux%-4u grid 480x%d  four passes %8.3f / %8.3f   downsample alone %8.3f / %8.3f\n",
+        std::printf("  output %4ux%-4u grid 480x%d  Person %8.3f / %8.3f   Full Frame %8.3f / %8.3f\n",
                     c.w, c.h, c.grid.height(), minimum(c.all), median(c.all), minimum(c.downsample),
                     median(c.downsample));
     const double a = minimum(cases[0].all), b = minimum(cases[1].all);
     const double am = median(cases[0].all), bm = median(cases[1].all);
-    std::printf("  ratio 2160p / 720p, four passes: %.3f (min)  %.3f (median)\n", a > 0 ? b / a : 0.0,
+    std::printf("  ratio 2160p / 720p, Person: %.3f (min)  %.3f (median)\n", a > 0 ? b / a : 0.0,
                 am > 0 ? bm / am : 0.0);
 
     for (MaskCase& c : cases) {
@@ -212,6 +213,7 @@ bool benchEffectPass(int rounds, bool withFull) {
 int main(int argc, char** argv) {
     int rounds = 7;
     bool withFull = false;
+    bool motion = false;
     std::string only;
     std::string compareWith;
     std::string plugin = ZI_DEFAULT_PLUGIN;
@@ -224,6 +226,8 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--full") == 0) {
             withFull = true;
+        } else if (std::strcmp(argv[i], "--motion") == 0) {
+            motion = true;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc &&
                    (std::strcmp(argv[i + 1], "mask") == 0 || std::strcmp(argv[i + 1], "effect") == 0 ||
                     std::strcmp(argv[i + 1], "fields") == 0 || std::strcmp(argv[i + 1], "debris") == 0)) {
@@ -231,7 +235,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]\n"
-                         "       fxbench --compare OLD.so [--plugin NEW.so] [--rounds N]\n");
+                         "       fxbench --compare OLD.so [--plugin NEW.so] [--rounds N] [--motion]\n");
             return 2;
         }
     }
@@ -241,7 +245,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (!compareWith.empty()) return fxbench::benchCompare(compareWith, plugin, rounds) ? 0 : 1;
+    if (!compareWith.empty()) return fxbench::benchCompare(compareWith, plugin, rounds, motion) ? 0 : 1;
     const auto wanted = [&only](const char* section) { return only.empty() || only == section; };
     const bool ok = (!wanted("mask") || benchMaskField(rounds)) &&
                     (!wanted("effect") || benchEffectPass(rounds, withFull)) &&

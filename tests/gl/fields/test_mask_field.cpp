@@ -1,10 +1,11 @@
-// The mask field passes on synthetic inputs: mask modes, blur kernels and borders, temporal smoothing.
+// The mask field passes on synthetic inputs: mask modes, blur kernels and borders, temporal smoothing, at
+// Scope "Person" (downsample, two blurs, smoothing in the second) and "Full Frame" (the downsample alone).
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "pipeline/fields/MaskField.h"
-#include "tests/gl/PipelineSupport.h"
+#include "tests/gl/MotionSupport.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class MaskFieldPasses : public testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_PIPELINE_GL();
-        ASSERT_TRUE(passes_.compileDownsample() && passes_.compileBlur() && passes_.compileSmoothing());
+        ASSERT_TRUE(passes_.compileDownsample() && passes_.compileBlur());
     }
     void TearDown() override {
         passes_.release();
@@ -95,24 +96,37 @@ TEST_F(MaskFieldPasses, ReadsOnlyThePictureInsideMaxUV) {
     FloatTexture input(w, h, texels, true);
     pipeline::FrameState state;
     ASSERT_TRUE(grid_.ensure(16, false, false, state));
-    passes_.downsample(testpipe::quad(), grid_.mask(), input.id(), 0.5f, 1.0f, 0.0f, 0.12f);
-    const std::vector<Vec4> mask = testpipe::readBack(grid_.mask());
+    MaskField::Inputs in;
+    in.input = input.id();
+    in.maxU = 0.5f;
+    pipeline::WarmUp warmUp;
+    passes_.run(testpipe::quad(), grid_, in, warmUp);
+    const std::vector<Vec4> mask = testpipe::readBack(grid_.maskField().newest());
     // The last field column's taps lean into the padding by the input's own filtering; the rest is whole.
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 470; ++x) ASSERT_NEAR(testpipe::texelAt(mask, 480, x, y)[0], 1.0f, kHalfTolerance) << x;
 }
 
+// Field texels as an opaque-alpha input of twice the grid's size: each of the four taps reads one texel.
+std::vector<Vec4> inputOfMask(int rows, bool (*masked)(int x, int y)) {
+    std::vector<Vec4> px;
+    for (int y = 0; y < 2 * rows; ++y)
+        for (int x = 0; x < 960; ++x) px.push_back(masked(x / 2, y / 2) ? Vec4{0.7f, 0.7f, 0.7f, 1} : Vec4{0, 0, 0, 0});
+    return px;
+}
+
 TEST_F(MaskFieldPasses, BlurKernels) {
-    // A one-texel line of mask at column 240: the horizontal pass spreads it by the two kernels' weights.
-    const int w = 480, h = 4, x0 = 240;
-    std::vector<Vec4> texels;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) texels.push_back(x == x0 ? Vec4{1, 0.3f, 0.3f, 0.7f} : Vec4{0, 0, 0, 0.7f});
-    FloatTexture src(w, h, texels, true);
-    RenderTarget dst;
-    ASSERT_TRUE(dst.create(w, h, GL_RGBA16F));
-    passes_.blur(testpipe::quad(), dst, src.id(), 1.0f / w, 0.0f, 0.0f);
-    const std::vector<Vec4> out = testpipe::readBack(dst);
+    // A one-texel column of mask at 240: uniform in y, so after both passes g and b hold the horizontal
+    // kernels' weights and r the column itself.
+    const int rows = 16, x0 = 240;
+    pipeline::FrameState state;
+    ASSERT_TRUE(grid_.ensure(rows, false, false, state));
+    FloatTexture input(960, 2 * rows, inputOfMask(rows, [](int x, int) { return x == 240; }), true);
+    MaskField::Inputs in;
+    in.input = input.id();
+    pipeline::WarmUp warmUp;
+    passes_.run(testpipe::quad(), grid_, in, warmUp);
+    const std::vector<Vec4> out = testpipe::readBack(grid_.maskField().newest());
 
     float ws = 0, wl = 0;
     for (int i = -4; i <= 4; ++i) ws += std::exp(-i * i / 8.0f);
@@ -121,73 +135,79 @@ TEST_F(MaskFieldPasses, BlurKernels) {
         const int d = x - x0;
         const float small = std::abs(d) <= 4 ? std::exp(-d * d / 8.0f) / ws : 0.0f;
         const float large = (d % 3 == 0 && std::abs(d) <= 21) ? std::exp(-(d / 3) * (d / 3) / 32.0f) / wl : 0.0f;
-        const Vec4 v = testpipe::texelAt(out, w, x, 1);
+        const Vec4 v = testpipe::texelAt(out, 480, x, 7);
         EXPECT_NEAR(v[0], d == 0 ? 1.0f : 0.0f, kHalfTolerance) << d;  // r passes through
         EXPECT_NEAR(v[1], small, kHalfTolerance) << d;
         EXPECT_NEAR(v[2], large, kHalfTolerance) << d;
-        EXPECT_NEAR(v[3], 0.7f, kHalfTolerance) << d;  // a passes through
+        EXPECT_NEAR(v[3], d == 0 ? luma(0.7f, 0.7f, 0.7f) : 0.0f, kHalfTolerance) << d;  // a passes through
     }
-    dst.release();
 }
 
 TEST_F(MaskFieldPasses, BlurKeepsABorderMaskAtFullValue) {
-    // Horizontal: mask (r) over the 30 left columns. Vertical: g and b over the 30 bottom rows.
-    const int w = 480, h = 64;
-    std::vector<Vec4> left, bottom;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            left.push_back(x < 30 ? Vec4{1, 0, 0, 0} : Vec4{0, 0, 0, 0});
-            bottom.push_back(y < 30 ? Vec4{0, 1, 1, 0} : Vec4{0, 0, 0, 0});
+    // Mask over the 30 left columns, then over the 30 bottom rows: both blurs stay 1 at the border.
+    const int rows = 64;
+    struct Case {
+        bool (*masked)(int, int);
+        bool horizontal;
+    };
+    const Case cases[] = {{[](int x, int) { return x < 30; }, true}, {[](int, int y) { return y < 30; }, false}};
+    for (const Case& c : cases) {
+        pipeline::FrameState state;
+        ASSERT_TRUE(grid_.ensure(rows, false, false, state));
+        FloatTexture input(960, 2 * rows, inputOfMask(rows, c.masked), true);
+        MaskField::Inputs in;
+        in.input = input.id();
+        pipeline::WarmUp warmUp;
+        passes_.run(testpipe::quad(), grid_, in, warmUp);
+        const std::vector<Vec4> out = testpipe::readBack(grid_.maskField().newest());
+        for (int i = 0; i < 6; ++i) {
+            const Vec4 v = c.horizontal ? testpipe::texelAt(out, 480, i, 30) : testpipe::texelAt(out, 480, 100, i);
+            EXPECT_NEAR(v[1], 1.0f, kHalfTolerance) << i;
+            EXPECT_NEAR(v[2], 1.0f, kHalfTolerance) << i;
         }
-    FloatTexture leftTex(w, h, left, true), bottomTex(w, h, bottom, true);
-    RenderTarget dst;
-    ASSERT_TRUE(dst.create(w, h, GL_RGBA16F));
-
-    passes_.blur(testpipe::quad(), dst, leftTex.id(), 1.0f / w, 0.0f, 0.0f);
-    std::vector<Vec4> out = testpipe::readBack(dst);
-    for (int x = 0; x < 6; ++x) {
-        EXPECT_NEAR(testpipe::texelAt(out, w, x, 10)[1], 1.0f, kHalfTolerance) << x;
-        EXPECT_NEAR(testpipe::texelAt(out, w, x, 10)[2], 1.0f, kHalfTolerance) << x;
     }
-    passes_.blur(testpipe::quad(), dst, bottomTex.id(), 0.0f, 1.0f / h, 1.0f);
-    out = testpipe::readBack(dst);
-    for (int y = 0; y < 6; ++y) {
-        EXPECT_NEAR(testpipe::texelAt(out, w, 100, y)[1], 1.0f, kHalfTolerance) << y;
-        EXPECT_NEAR(testpipe::texelAt(out, w, 100, y)[2], 1.0f, kHalfTolerance) << y;
-    }
-    dst.release();
 }
 
 TEST_F(MaskFieldPasses, SmoothingStepsPerChannel) {
-    // One texel; each channel changes by a different amount: 0.05, 0.35, a full jump and 0.2.
+    // The previous field against a uniform input whose field is (0.55, 0.55, 0.55, luma 0.5): r changes by
+    // 0.05, g by 0.35, b by 0.55 and a by 0.2; at Scope "Full Frame" r, g and b become 1.
     const Vec4 prev{0.5f, 0.2f, 0.0f, 0.3f};
-    const Vec4 cur{0.55f, 0.55f, 1.0f, 0.5f};
-    FloatTexture prevTex(1, 1, {prev}), curTex(1, 1, {cur});
-    RenderTarget dst;
-    ASSERT_TRUE(dst.create(1, 1, GL_RGBA16F));
-    auto smoothstep = [](float e0, float e1, float x) {
-        const float t = std::fmin(std::fmax((x - e0) / (e1 - e0), 0.0f), 1.0f);
-        return t * t * (3 - 2 * t);
-    };
+    const float k3 = 0.28f + testmotion::smoothstep(0.06f, 0.35f, 0.2f);
     struct Case {
-        float amin, warm;
+        float mode, amin;
+        bool warm;
         Vec4 expected;
     };
-    const float k3 = 0.28f + smoothstep(0.06f, 0.35f, 0.2f);
     const Case cases[] = {
         // Small changes move amin of the way; 0.35 and more are taken at once.
-        {0.28f, 1.0f, {0.5f + 0.28f * 0.05f, 0.55f, 1.0f, 0.3f + k3 * 0.2f}},
+        {0.0f, 0.28f, true, {0.5f + 0.28f * 0.05f, 0.55f, 0.55f, 0.3f + k3 * 0.2f}},
         // Warming up, or amin 1 (edge smoothing off): the current field passes.
-        {0.28f, 0.0f, cur},
-        {1.0f, 1.0f, cur},
+        {0.0f, 0.28f, false, {0.55f, 0.55f, 0.55f, 0.5f}},
+        {0.0f, 1.0f, true, {0.55f, 0.55f, 0.55f, 0.5f}},
+        {2.0f, 0.28f, true, {1.0f, 1.0f, 1.0f, 0.3f + k3 * 0.2f}},
+        {2.0f, 0.28f, false, {1.0f, 1.0f, 1.0f, 0.5f}},
     };
+    pipeline::FrameState state;
+    ASSERT_TRUE(grid_.ensure(16, false, false, state));
+    const float grey = 0.5f / luma(1, 1, 1);  // premultiplied: straight 0.909 at alpha 0.55
+    FloatTexture input(8, 8, testpipe::uniformTexels(8, 8, {grey, grey, grey, 0.55f}), true);
     for (const Case& c : cases) {
-        passes_.smooth(testpipe::quad(), dst, curTex.id(), prevTex.id(), c.amin, c.warm);
-        const Vec4 v = testpipe::readBack(dst)[0];
+        testmotion::fill(grid_.maskField().newest(), prev);
+        MaskField::Inputs in;
+        in.input = input.id();
+        in.maskMode = c.mode;
+        in.amin = c.amin;
+        pipeline::WarmUp warmUp;
+        if (c.warm) {
+            warmUp.countDown();
+            warmUp.countDown();
+        }
+        passes_.run(testpipe::quad(), grid_, in, warmUp);
+        const Vec4 v = testpipe::texelAt(testpipe::readBack(grid_.maskField().newest()), 480, 200, 8);
         for (int ch = 0; ch < 4; ++ch)
-            EXPECT_NEAR(v[ch], c.expected[ch], kHalfTolerance) << "amin " << c.amin << " warm " << c.warm << " ch " << ch;
+            EXPECT_NEAR(v[ch], c.expected[ch], kHalfTolerance) << "mode " << c.mode << " amin " << c.amin << " warm "
+                                                               << c.warm << " ch " << ch;
     }
-    dst.release();
 }
 
 }  // namespace

@@ -1,21 +1,21 @@
-// The motion field pass on synthetic pictures: thresholds, decay per frame and per second, spreading of
-// the history, warm-up.
+// The motion field, made in the mask downsample's draw, on synthetic pictures: thresholds, decay per frame
+// and per second, spreading of the history, warm-up.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "pipeline/records/DecayFactor.h"
-#include "pipeline/fields/MotionField.h"
+#include "pipeline/fields/MaskField.h"
 #include "tests/gl/MotionSupport.h"
 
 namespace {
 
-using pipeline::MotionField;
+using pipeline::MaskField;
 using pipeline::decayPerFrame;
 using testgl::FloatTexture;
 using testmotion::Vec4;
 
-constexpr int kW = 32, kH = 16;        // field grid of the tests
+constexpr int kW = 480, kH = 16;       // field grid of the tests
 constexpr float kHalfTolerance = 2e-3f;  // RGBA16F read-back
 
 float luma(float v) { return v * (0.299f + 0.587f + 0.114f); }
@@ -24,16 +24,14 @@ class MotionFieldPass : public testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_PIPELINE_GL();
-        ASSERT_TRUE(pass_.compile());
-        for (int which = 0; which < 2; ++which) {
-            ASSERT_TRUE(pair_.at(0, which).create(kW, kH, GL_RGBA16F));
-            pipeline::clearToZero(pair_.at(0, which));
-        }
+        ASSERT_TRUE(pass_.compileDownsample() && pass_.compileBlur() && pass_.compileMotion());
+        pipeline::FrameState state;
+        ASSERT_TRUE(grid_.ensure(kH, true, false, state));
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         pass_.release();
-        pair_.release();
+        grid_.release();
     }
 
     // One frame of a uniform grey picture (premultiplied, opaque); the picture is twice the grid's size so
@@ -42,21 +40,26 @@ protected:
         FloatTexture input(2 * kW, 2 * kH, testpipe::uniformTexels(2 * kW, 2 * kH, {grey, grey, grey, 1}), true);
         return frameOf(input.id(), sens, decay);
     }
+    // Alternately at Scope "Person" and "Full Frame": the motion field is the same either way.
     std::vector<Vec4> frameOf(GLuint input, float sens, float decay) {
-        MotionField::Inputs in;
+        MaskField::Inputs in;
         in.input = input;
-        in.sens = sens;
-        in.decay = decay;
-        pass_.run(testpipe::quad(), pair_, in, warmUp_);
-        return testpipe::readBack(pair_.newest());
+        in.maskMode = (frames_++ & 1) ? 2.0f : 0.0f;
+        MaskField::Motion m;
+        m.sens = sens;
+        m.decay = decay;
+        m.warmUp = &warmUp_;
+        pass_.run(testpipe::quad(), grid_, in, maskWarmUp_, &m);
+        return testpipe::readBack(grid_.motion().newest());
     }
     void warmUp() {
         while (warmUp_.warm() < 0.5f) frame(0.5f, 0.5f, 0.9f);
     }
 
-    MotionField pass_;
-    pipeline::PingPong pair_;
-    pipeline::WarmUp warmUp_;
+    MaskField pass_;
+    pipeline::FieldGrid grid_;
+    pipeline::WarmUp warmUp_, maskWarmUp_;
+    int frames_ = 0;
 };
 
 TEST(MotionDecay, PerFrameFactorFollowsTheFrameInterval) {
@@ -125,9 +128,9 @@ TEST_F(MotionFieldPass, StillPictureDecaysByTheFactorPerFrameAndReachesZero) {
         ASSERT_NEAR(v[0], 0.9f * last, 1e-3f * last) << "frame " << f;  // half-float rounding per frame
         last = v[0];
     }
-    EXPECT_LT(testpipe::texelAt(testpipe::readBack(pair_.newest()), kW, 7, 7)[0], 0.01f);
+    EXPECT_LT(testpipe::texelAt(testpipe::readBack(grid_.motion().newest()), kW, 7, 7)[0], 0.01f);
     for (int f = 0; f < 200; ++f) frame(1.0f, 0.5f, 0.9f);
-    EXPECT_EQ(testmotion::maxOf(testpipe::readBack(pair_.newest()), 0), 0.0f) << "the history must not stick";
+    EXPECT_EQ(testmotion::maxOf(testpipe::readBack(grid_.motion().newest()), 0), 0.0f) << "the history must not stick";
 }
 
 TEST_F(MotionFieldPass, HistoryDecaysTheSamePerSecondAtThirtyAndSixtyFramesPerSecond) {
@@ -152,7 +155,7 @@ TEST_F(MotionFieldPass, HistorySpreadsToItsFourNeighbours) {
     const float grey = 0.5f;
     std::vector<Vec4> prev = testpipe::uniformTexels(kW, kH, {0, 0, luma(grey), 1});
     prev[8 * kW + 12][0] = 1.0f;
-    testmotion::upload(pair_.newest(), prev);
+    testmotion::upload(grid_.motion().newest(), prev);
     const float decay = 0.8f;
     const std::vector<Vec4> field = frame(grey, 0.5f, decay);
     auto hist = [&](int x, int y) { return testpipe::texelAt(field, kW, x, y)[0]; };

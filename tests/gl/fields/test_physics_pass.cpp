@@ -30,11 +30,14 @@ protected:
                 pipeline::clearToZero(pairs_.at(pair, which));
             }
         ASSERT_TRUE(pairs_.join());
+        const int pad = FieldGrid::kGradientPad;
+        ASSERT_TRUE(gradient_.create(kW + 2 * pad, kH + 2 * pad, GL_RGBA32F));
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         pass_.release();
         pairs_.release();
+        gradient_.release();
     }
 
     // A mask field whose body is a vertical band centred at x = centre (uv): mask g falls off as a Gaussian,
@@ -52,7 +55,7 @@ protected:
     // One frame; returns the new physics target (rg velocity, ba displacement).
     std::vector<Vec4> frame(const std::vector<Vec4>& mask, float inertia = 1.0f, float dt = kDt) {
         FloatTexture field(kW, kH, mask, true);
-        pass_.run(testpipe::quad(), pairs_, field.id(), dt, inertia, warmUp_);
+        pass_.run(testpipe::quad(), pairs_, gradient_, field.id(), dt, inertia, warmUp_);
         return testpipe::readBack(pairs_.newest(FieldGrid::kPhysicsPair));
     }
     std::vector<Vec4> spring() { return testpipe::readBack(pairs_.newest(FieldGrid::kSpringPair)); }
@@ -71,6 +74,7 @@ protected:
 
     BodyPhysics pass_;
     pipeline::PingPongSet<2> pairs_;
+    pipeline::RenderTarget gradient_;
     pipeline::WarmUp warmUp_;
 };
 

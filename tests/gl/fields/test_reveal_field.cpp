@@ -1,8 +1,9 @@
-// The reveal pass on synthetic frame pairs: which changes count, the trail, warm-up, and the pair's and
-// program's life cycle.
+// The reveal on synthetic frame pairs, its change test written by the stabilisation pass as in a frame:
+// which changes count, the trail, warm-up, and the pair's and program's life cycle.
 #include <gtest/gtest.h>
 
 #include "pipeline/fields/RevealField.h"
+#include "pipeline/fields/Stabilisation.h"
 #include "tests/gl/MotionSupport.h"
 
 namespace {
@@ -19,28 +20,36 @@ protected:
     void SetUp() override {
         REQUIRE_PIPELINE_GL();
         bool failed = false;
+        ASSERT_TRUE(stab_.compile() && stab_.ensureChangeProgram(failed));
+        ASSERT_EQ(stab_.ensurePair({kN, kN}), pipeline::Stabilisation::Pair::Recreated);
         ASSERT_TRUE(pass_.ensureProgram(failed));
-        ASSERT_EQ(pass_.ensurePair({kN, kN}), RevealField::Pair::Created);
+        ASSERT_EQ(pass_.ensurePair(stab_.pair()), RevealField::Pair::Created);
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         pass_.release();
+        stab_.release();
     }
 
-    // One reveal from two frames, with the trail as it stands.
+    // One reveal from two frames, with the trail as it stands: `prev` stands as the last stabilised frame
+    // (8 bits), `cur` is stabilised without smoothing (the stab pass warming up) and compared.
     std::vector<Vec4> reveal(const std::vector<Vec4>& prev, const std::vector<Vec4>& cur, float thr, float decay = 0.92f,
                              float warm = 1.0f) {
-        FloatTexture p(kN, kN, prev, true), c(kN, kN, cur, true);
+        testmotion::upload(stab_.pair().newest(), prev);
+        FloatTexture c(kN, kN, cur, true);
+        pipeline::WarmUp stabWarmUp;
+        pipeline::Stabilisation::Change change;
+        change.framebuffer = pass_.changeFramebuffer(stab_.pair().selector());
+        change.thr = thr;
+        stab_.run(testpipe::quad(), c.id(), 1.0f, stabWarmUp, &change);
         RevealField::Inputs in;
-        in.current = c.id();
-        in.previous = p.id();
-        in.thr = thr;
         in.decay = decay;
         in.warm = warm;
         pass_.run(testpipe::quad(), in, warmUp_);
         return testpipe::readBack(pass_.pair().newest());
     }
 
+    pipeline::Stabilisation stab_;
     RevealField pass_;
     pipeline::WarmUp warmUp_;
 };
@@ -69,9 +78,9 @@ TEST_F(RevealPass, ChangedBlocks) {
         {"a 3 x 3 block", black, white, 3, 0.074f, 1.0f},
         {"a 5 x 5 block", black, white, 5, 0.074f, 1.0f},
         {"a change below the threshold", {0.2f, 0.2f, 0.2f, 1}, {0.27f, 0.27f, 0.27f, 1}, 3, 0.074f, 0.0f},
-        // Alpha alone, 0.1 on premultiplied black, counts as 0.08.
-        {"alpha 0.1 against 0.079", {0, 0, 0, 0.3f}, {0, 0, 0, 0.4f}, 3, 0.079f, 1.0f},
-        {"alpha 0.1 against 0.081", {0, 0, 0, 0.3f}, {0, 0, 0, 0.4f}, 3, 0.081f, 0.0f},
+        // Alpha alone, 26/255 on premultiplied black, counts as 0.8 of it: 0.0816.
+        {"alpha 26/255 against 0.081", {0, 0, 0, 51 * kByte}, {0, 0, 0, 77 * kByte}, 3, 0.081f, 1.0f},
+        {"alpha 26/255 against 0.082", {0, 0, 0, 51 * kByte}, {0, 0, 0, 77 * kByte}, 3, 0.082f, 0.0f},
     };
     for (const Case& c : cases) {
         const int x0 = 6, y0 = 5;
@@ -124,18 +133,22 @@ TEST_F(RevealPass, WarmUpGatesTheRawRevealAndCountsDown) {
 }
 
 TEST_F(RevealPass, PairIsMadeWhenMissingOrResizedAndStartsWithoutATrail) {
-    EXPECT_EQ(pass_.ensurePair({kN, kN}), RevealField::Pair::Ready);
+    EXPECT_EQ(pass_.ensurePair(stab_.pair()), RevealField::Pair::Ready);
     for (int which = 0; which < 2; ++which) {
         const pipeline::RenderTarget& t = pass_.pair().at(0, which);
         EXPECT_EQ(t.format(), GLenum(GL_RGBA8));
         EXPECT_EQ(testmotion::maxOf(testpipe::readBack(t), 0), 0.0f) << "cleared on creation";
     }
-    EXPECT_EQ(pass_.ensurePair({20, 12}), RevealField::Pair::Created);
-    EXPECT_EQ(pass_.pair().newest().width(), 20);
-    pass_.releasePair();
+    EXPECT_EQ(pass_.change().width(), kN);
+    ASSERT_EQ(stab_.ensurePair({20, 12}), pipeline::Stabilisation::Pair::Recreated);
+    pass_.releasePair();  // as the frame does whenever the stabilisation pair is made again
     EXPECT_FALSE(pass_.exists());
-    EXPECT_EQ(pass_.ensurePair({20, 12}), RevealField::Pair::Created);
-    EXPECT_EQ(pass_.ensurePair({0, 0}), RevealField::Pair::Failed);
+    EXPECT_FALSE(pass_.change().exists());
+    EXPECT_EQ(pass_.ensurePair(stab_.pair()), RevealField::Pair::Created);
+    EXPECT_EQ(pass_.pair().newest().width(), 20);
+    EXPECT_EQ(pass_.change().height(), 12);
+    stab_.release();
+    EXPECT_EQ(pass_.ensurePair(stab_.pair()), RevealField::Pair::Failed) << "no stabilisation pair";
     EXPECT_FALSE(pass_.exists());
     EXPECT_FALSE(pass_.pair().at(0, 0).exists()) << "a failed creation leaves nothing";
 }
