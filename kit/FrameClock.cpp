@@ -1,11 +1,29 @@
 #include "kit/FrameClock.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "platform/Platform.h"
 
 namespace kit {
+
+FrameClock::FrameClock(int64_t creationNs) : creationNs_(creationNs - startingAgeNs()) {}
+
+#ifdef ZI_AGED_CLOCK
+// Test fixture build only: hours as a decimal number, 0 to 10 years; anything else means a new instance.
+int64_t FrameClock::startingAgeNs() {
+    std::string text;
+    if (!platform::envValue("ZI_AGED_CLOCK_HOURS", text)) return 0;
+    char* end = nullptr;
+    const double hours = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !(hours > 0.0) || hours > 87600.0) return 0;
+    return static_cast<int64_t>(hours * 3600.0 * 1e9);
+}
+#else
+int64_t FrameClock::startingAgeNs() { return 0; }
+#endif
 
 void FrameClock::update(ClockMode mode, double hostTime, int64_t nowNs) {
     frame_ += 1;

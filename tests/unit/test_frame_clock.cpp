@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "kit/FrameClock.h"
@@ -74,3 +75,15 @@ TEST(FrameClock, RealtimeClockSetBackShowsNegativeStep) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// Only the aged fixture build starts an instance's clock hours back; this build ignores the variable.
+TEST(FrameClock, ShippedBuildIgnoresTheAgedClockVariable) {
+    setenv("ZI_AGED_CLOCK_HOURS", "10", 1);
+    EXPECT_EQ(FrameClock::startingAgeNs(), 0);
+    FrameClock clock(1000);
+    unsetenv("ZI_AGED_CLOCK_HOURS");
+    clock.update(ClockMode::Realtime, 0.0, 1000 + 2'000'000'000);
+    EXPECT_NEAR(clock.time(), 2.0f, 1e-5f);
+}
+#endif

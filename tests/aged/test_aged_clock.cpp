@@ -1,0 +1,55 @@
+// The frame clock as the aged fixture build compiles it (ZI_AGED_CLOCK): an instance made while
+// ZI_AGED_CLOCK_HOURS is set starts its real-time clock that many hours back. The shipped build never reads
+// the variable (tests/unit/test_frame_clock.cpp, and the ctest AgedClockOnlyInFixture on the binaries).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "kit/FrameClock.h"
+
+namespace {
+
+void setHours(const std::optional<std::string>& value) {
+    if (value) {
+        setenv("ZI_AGED_CLOCK_HOURS", value->c_str(), 1);
+    } else {
+        unsetenv("ZI_AGED_CLOCK_HOURS");
+    }
+}
+
+struct AgeCase {
+    std::optional<std::string> value;
+    double seconds;  // the first frame's time, one second after construction
+};
+
+class AgedClock : public testing::TestWithParam<AgeCase> {
+protected:
+    void TearDown() override { setHours(std::nullopt); }
+};
+
+TEST_P(AgedClock, FirstFrameCountsTheAge) {
+    const AgeCase& c = GetParam();
+    setHours(c.value);
+    const int64_t made = 5'000'000'000;
+    kit::FrameClock clock(made);
+    setHours(std::nullopt);  // read at construction only
+    clock.update(kit::ClockMode::Realtime, 0.0, made + 1'000'000'000);
+    // float time: 36001 s is held to 1/256 s.
+    EXPECT_NEAR(clock.time(), c.seconds, c.seconds * 1e-6 + 1e-3) << (c.value ? *c.value : "unset");
+    EXPECT_FLOAT_EQ(clock.deltaTime(), clock.time());
+    // The host clock mode does not see the age.
+    kit::FrameClock host(made);
+    host.update(kit::ClockMode::Host, 3.0, made + 1'000'000'000);
+    EXPECT_NEAR(host.time(), 3.0f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AgedClock,
+                         testing::Values(AgeCase{std::nullopt, 1.0}, AgeCase{std::string("10"), 36001.0},
+                                         AgeCase{std::string("0.5"), 1801.0}, AgeCase{std::string("240"), 864001.0},
+                                         AgeCase{std::string(""), 1.0}, AgeCase{std::string("ten"), 1.0},
+                                         AgeCase{std::string("-3"), 1.0}, AgeCase{std::string("nan"), 1.0},
+                                         AgeCase{std::string("1e9"), 1.0}));
+
+}  // namespace

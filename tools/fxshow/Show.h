@@ -1,0 +1,101 @@
+// A scripted show: one to three instances on one context, driven at 60 steps per second of show time as
+// fast as the machine allows. Every parameter is swept (ranges as slow triangles, options stepped),
+// viewports change, the tempo changes, the host's time pauses and seeks back and forward, and one instance
+// is made anew every cycle. Every call goes through fxfuzz's checker; pictures, GL objects and resident
+// memory are checked on a schedule; measurement windows compare an instance that has lived through the
+// show (or was made hours ago, with the aged build's real-time clock) with a young one.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/GLCensus.h"
+#include "host/PluginHost.h"
+#include "host/Texture.h"
+#include "tools/fxfuzz/CallChecker.h"
+#include "tools/fxshow/ShowFigures.h"
+
+namespace fxshow {
+
+struct ShowOptions {
+    bool hostClock = false;        // FX_DEMO_CLOCK: the plug-in follows the host's time
+    double showSeconds = 3600;     // show time at 60 steps per second
+    double ageHours = 10;          // age of the show and "old" instances (aged build, real-time clock)
+    uint32_t width = 128, height = 72;
+    int instances = 3;
+    double windowEvery = 600;      // show seconds between measurement windows (one also at the start)
+    int windowPatterns = 120;      // glitch steps each probe must show in a window
+    double progressEvery = 0;      // show seconds between progress lines (0: none)
+    bool verbose = false;          // every window's figures
+};
+
+class Show {
+public:
+    Show(const host::PluginLibrary& library, const ShowOptions& options);
+    ~Show();
+    Show(const Show&) = delete;
+    Show& operator=(const Show&) = delete;
+
+    bool setUp();   // textures, host state, the show's instances; false when they cannot be made
+    void run();     // the whole show, then every instance is de-instantiated and leftovers counted
+    const ShowFigures& figures() const { return figures_; }
+
+private:
+    struct Player {
+        void* id = nullptr;
+        uint32_t w = 0, h = 0;
+        double hostTime = 0;
+        uint64_t step = 0;  // the probes' own count of pictures, for the disc's position
+        std::unique_ptr<host::HostFramebuffer> fb;
+        std::vector<float> lastSent;  // per parameter, NaN before the first send
+    };
+    struct ParamInfo {
+        uint32_t type = 0;
+        float lo = 0, hi = 1, def = 0;
+        uint32_t options = 0;
+    };
+
+    kit::FFMixed call(uint32_t code, const void* input, void* id) {
+        return checker_.call(code, kit::mixedPointer(input), id);
+    }
+    bool make(Player& p, uint32_t w, uint32_t h, double ageHours);
+    void drop(Player& p);
+    void resize(Player& p, uint32_t w, uint32_t h);
+    void setParam(Player& p, const char* name, float value);
+    void setParamIndex(Player& p, uint32_t index, float value);
+    bool frame(Player& p, const host::InputTexture& input, double hostTime, float bpm);
+    void checkPicture(Player& p, const char* who);
+
+    void showStep(uint64_t n);
+    void automate(Player& p, size_t which, double t);
+    void cycleEnd(uint64_t cycle);
+    void window();
+    void patternWindow(float rate);
+    void debrisWindow();
+    void stepOldDebris();
+    double wallSeconds() const;
+
+    const host::PluginLibrary& library_;
+    ShowOptions o_;
+    ShowFigures figures_;
+    fxfuzz::CallChecker checker_;
+    std::vector<ParamInfo> params_;
+
+    std::vector<std::unique_ptr<host::InputTexture>> walk_;  // the keyed disc, one picture per step of its cycle
+    std::unique_ptr<host::InputTexture> ramp_;               // the pattern probes' luma ramp
+    std::vector<Player> players_;
+    Player oldPattern_, oldDebris_;
+    double hostTime_ = 0;
+    float bpm_ = 120;
+    uint64_t remakes_ = 0;
+    host::GLCensus baseCensus_, firstCensus_;
+    bool censusTaken_ = false;
+    std::vector<float> pixels_;
+    std::vector<int> offsets_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace fxshow

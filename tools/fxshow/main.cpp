@@ -1,0 +1,144 @@
+// fxshow: a show-length run of any FFGL 2.x plug-in binary through our own host (Show.h), by default the
+// aged fixture build of ZizEdovov, whose real-time clock can start as if the instance had been made hours
+// ago. Prints the figures and every check's count of faults.
+//
+//   fxshow [--plugin PATH] [--clock host|realtime] [--minutes M] [--age-hours H] [--size WxH]
+//          [--instances N] [--window-every S] [--window-patterns N] [--progress S] [--verbose]
+//
+// Exit status 0 when no fault was found, 1 when one was, 2 for a usage error.
+// Needs an X display (under Xvfb: source scripts/xvfb.sh; zi_start_xvfb).
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/GLContext.h"
+#include "host/PluginHost.h"
+#include "tools/fxshow/Show.h"
+
+namespace {
+
+struct Options {
+    std::string plugin = ZI_AGED_PLUGIN;
+    fxshow::ShowOptions show;
+};
+
+bool number(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && *end == '\0' && end != text && out >= 0.0;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        const char* a = argv[i];
+        double v = 0;
+        if (std::strcmp(a, "--verbose") == 0) {
+            o.show.verbose = true;
+        } else if (!hasValue) {
+            return false;
+        } else if (std::strcmp(a, "--plugin") == 0) {
+            o.plugin = argv[++i];
+        } else if (std::strcmp(a, "--clock") == 0) {
+            const std::string c = argv[++i];
+            if (c != "host" && c != "realtime") return false;
+            o.show.hostClock = c == "host";
+        } else if (std::strcmp(a, "--size") == 0) {
+            unsigned w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%ux%u", &w, &h) != 2 || w < 16 || h < 16 || w > 4096 || h > 4096) return false;
+            o.show.width = w;
+            o.show.height = h;
+        } else if (!number(argv[++i], v)) {
+            return false;
+        } else if (std::strcmp(a, "--minutes") == 0) {
+            o.show.showSeconds = v * 60.0;
+        } else if (std::strcmp(a, "--age-hours") == 0) {
+            o.show.ageHours = v;
+        } else if (std::strcmp(a, "--instances") == 0) {
+            if (v < 1 || v > 3) return false;
+            o.show.instances = static_cast<int>(v);
+        } else if (std::strcmp(a, "--window-every") == 0) {
+            o.show.windowEvery = v;
+        } else if (std::strcmp(a, "--window-patterns") == 0) {
+            if (v < 8) return false;
+            o.show.windowPatterns = static_cast<int>(v);
+        } else if (std::strcmp(a, "--progress") == 0) {
+            o.show.progressEvery = v;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void print(const fxshow::ShowFigures& f, const Options& o) {
+    const auto u = [](uint64_t v) { return static_cast<unsigned long long>(v); };
+    std::printf("fxshow %s, %s clock, instances %d (+ probes), %ux%u, age %.2f h\n", o.plugin.c_str(),
+                o.show.hostClock ? "host" : "real-time", o.show.instances, o.show.width, o.show.height,
+                o.show.hostClock ? 0.0 : o.show.ageHours);
+    std::printf("  show %.0f s in %llu steps, host time sent forwards %.0f s (last %.1f s)\n", f.showSeconds,
+                u(f.showFrames), f.hostSecondsSent, f.lastHostTime);
+    std::printf("  calls %llu, frames %llu, instances made %llu, measurement windows %llu\n", u(f.calls.calls),
+                u(f.instanceFrames), u(f.instancesMade), u(f.windows));
+    std::printf("  faults: GL errors %llu, host-state changes %llu, failed frames %llu\n", u(f.calls.glErrors),
+                u(f.calls.stateChanges), u(f.failedFrames));
+    std::printf("  faults: invalid pictures %llu of %llu checked\n", u(f.invalidPictures), u(f.pictureChecks));
+    std::printf("  faults: GL objects %llu, resident memory %llu of %llu checks (resident %ld KiB after the first "
+                "cycle, %ld KiB last, %ld KiB peak)\n",
+                u(f.objectFaults), u(f.memoryFaults), u(f.resourceChecks), f.firstResidentKiB, f.lastResidentKiB,
+                f.peakResidentKiB);
+    std::printf("  faults: wear %llu of %llu checks\n", u(f.wearFaults), u(f.wearChecks));
+    for (const std::string& s : f.calls.firstFaults) std::printf("  fault: %s\n", s.c_str());
+    for (const std::string& s : f.wearNotes) std::printf("  wear: %s\n", s.c_str());
+    std::printf("fxshow: %llu faults\n", u(f.faults()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // window lines as they come, also into a file
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: fxshow [--plugin PATH] [--clock host|realtime] [--minutes M] [--age-hours H] "
+                     "[--size WxH] [--instances N] [--window-every S] [--window-patterns N] [--progress S] "
+                     "[--verbose]\n");
+        return 2;
+    }
+    // The clock mode is decided at the plug-in's first frame, from this process's environment.
+#ifdef _WIN32
+    _putenv_s("FX_DEMO_CLOCK", o.show.hostClock ? "1" : "");
+#else
+    if (o.show.hostClock) {
+        setenv("FX_DEMO_CLOCK", "1", 1);
+    } else {
+        unsetenv("FX_DEMO_CLOCK");
+    }
+#endif
+    host::GLContext context;
+    if (!context.create(4, 1)) {
+        std::fprintf(stderr, "fxshow: no GL 4.1 core context (is DISPLAY set?)\n");
+        return 1;
+    }
+    host::PluginLibrary library;
+    if (!library.load(o.plugin)) {
+        std::fprintf(stderr, "fxshow: %s\n", library.error().c_str());
+        return 1;
+    }
+    fxshow::ShowFigures figures;
+    {
+        fxshow::Show show(library, o.show);
+        if (!show.setUp()) {
+            std::fprintf(stderr, "fxshow: the show could not be set up\n");
+            print(show.figures(), o);
+            return 1;
+        }
+        show.run();
+        figures = show.figures();
+    }
+    print(figures, o);
+    return figures.faults() == 0 ? 0 : 1;
+}
