@@ -1,5 +1,6 @@
 #include "debris/DebrisPasses.h"
 
+#include "debris/DebrisTiles.h"
 #include "kit/Scoped.h"
 
 namespace debris {
@@ -15,13 +16,21 @@ namespace sim {
 constexpr GLuint kFx = 0, kS0 = 1, kS1 = 2, kS2 = 3, kPhys = 4, kField = 5, kMotion = 6, kS3 = 7;
 }
 namespace comp {
-constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5;
+constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kReach = 6, kTiles = 7;
 }
 
 }  // namespace
 
-bool DebrisSimulation::compile() {
-    if (!program_.compile(kDebrisSimulate)) return false;
+std::string withPrefix(const char* source, const std::string& prefix) {
+    std::string text(source);
+    if (prefix.empty()) return text;
+    const size_t line = text.find('\n');
+    text.insert(line == std::string::npos ? text.size() : line + 1, prefix + "\n");
+    return text;
+}
+
+bool DebrisSimulation::compile(const std::string& prefix) {
+    if (!program_.compile(withPrefix(kDebrisSimulate, prefix).c_str())) return false;
     loc_.fxTex = program_.location("fxTex");
     loc_.s0 = program_.location("s0Tex");
     loc_.s1 = program_.location("s1Tex");
@@ -34,7 +43,7 @@ bool DebrisSimulation::compile() {
     loc_.dt = program_.location("dt");
     loc_.amount = program_.location("amount");
     loc_.inertia = program_.location("inertia");
-    loc_.seed = program_.location("seed");
+    loc_.frame = program_.location("frame");
     loc_.aspect = program_.location("aspect");
     loc_.useMotion = program_.location("useMotion");
     material_.resolve(program_);
@@ -62,7 +71,7 @@ void DebrisSimulation::run(const kit::ScreenQuad& quad, const DebrisState& state
     glUniform1f(loc_.dt, in.dt);
     glUniform1f(loc_.amount, in.amount);
     glUniform1f(loc_.inertia, in.inertia);
-    glUniform1f(loc_.seed, in.seed);
+    glUniform1ui(loc_.frame, in.frame);
     glUniform1f(loc_.aspect, in.aspect);
     glUniform1f(loc_.useMotion, in.useMotion ? 1.0f : 0.0f);
     material_.set(*in.preset, in.collide, in.ground);
@@ -74,8 +83,8 @@ void DebrisSimulation::run(const kit::ScreenQuad& quad, const DebrisState& state
     }
 }
 
-bool DebrisAtlas::compile() {
-    if (!program_.compile(kDebrisAtlas)) return false;
+bool DebrisAtlas::compile(const std::string& prefix) {
+    if (!program_.compile(withPrefix(kDebrisAtlas, prefix).c_str())) return false;
     loc_.fxTex = program_.location("fxTex");
     loc_.prevAtlas = program_.location("prevAtlas");
     loc_.s0 = program_.location("s0Tex");
@@ -100,8 +109,9 @@ void DebrisAtlas::run(const kit::ScreenQuad& quad, const DebrisState& state, GLu
     quad.draw();
 }
 
-bool DebrisComposite::compile() {
-    if (!program_.compile(kDebrisComposite)) return false;
+bool DebrisComposite::compile(const std::string& prefix, bool everyPiece) {
+    const std::string defines = everyPiece ? prefix + "\n#define EVERY_PIECE" : prefix;
+    if (!program_.compile(withPrefix(kDebrisComposite, defines).c_str())) return false;
     loc_.fxTex = program_.location("fxTex");
     loc_.atlasTex = program_.location("atlasTex");
     loc_.s0 = program_.location("s0Tex");
@@ -111,11 +121,15 @@ bool DebrisComposite::compile() {
     loc_.lastDt = program_.location("lastDt");
     loc_.aspect = program_.location("aspect");
     loc_.ptime = program_.location("ptime");
+    loc_.reachTex = program_.location("reachTex");
+    loc_.tileTex = program_.location("tileTex");
+    loc_.tileScale = program_.location("tileScale");
     material_.resolve(program_);
     return true;
 }
 
-void DebrisComposite::draw(const kit::ScreenQuad& quad, const DebrisState& state, const CompositeInputs& in) const {
+void DebrisComposite::draw(const kit::ScreenQuad& quad, const DebrisState& state, const DebrisTiles& tiles,
+                           const CompositeInputs& in) const {
     kit::ScopedProgram program(program_.id());
     kit::ScopedTexture fx(comp::kFx, in.effect);
     kit::ScopedTexture atlas(comp::kAtlas, state.currentAtlas().texture());
@@ -123,8 +137,13 @@ void DebrisComposite::draw(const kit::ScreenQuad& quad, const DebrisState& state
     kit::ScopedTexture s1(comp::kS1, state.current(1).texture());
     kit::ScopedTexture s2(comp::kS2, state.current(2).texture());
     kit::ScopedTexture s3(comp::kS3, state.current(3).texture());
+    kit::ScopedTexture reach(comp::kReach, tiles.reachTexture());
+    kit::ScopedTexture grid(comp::kTiles, tiles.tileTexture());
     glUniform1i(loc_.fxTex, comp::kFx);
     glUniform1i(loc_.atlasTex, comp::kAtlas);
+    glUniform1i(loc_.reachTex, comp::kReach);
+    glUniform1i(loc_.tileTex, comp::kTiles);
+    glUniform2f(loc_.tileScale, tiles.tileScaleX(), tiles.tileScaleY());
     glUniform1i(loc_.s0, comp::kS0);
     glUniform1i(loc_.s1, comp::kS1);
     glUniform1i(loc_.s2, comp::kS2);
