@@ -8,6 +8,7 @@ namespace debris {
 extern const char* const kDebrisSimulate;
 extern const char* const kDebrisAtlas;
 extern const char* const kDebrisComposite;
+extern const char* const kDebrisTileQuads;
 
 namespace {
 
@@ -110,27 +111,74 @@ void DebrisAtlas::run(const kit::ScreenQuad& quad, const DebrisState& state, GLu
 }
 
 bool DebrisComposite::compile(const std::string& prefix, bool everyPiece) {
-    const std::string defines = everyPiece ? prefix + "\n#define EVERY_PIECE" : prefix;
-    if (!program_.compile(withPrefix(kDebrisComposite, defines).c_str())) return false;
-    loc_.fxTex = program_.location("fxTex");
-    loc_.atlasTex = program_.location("atlasTex");
-    loc_.s0 = program_.location("s0Tex");
-    loc_.s1 = program_.location("s1Tex");
-    loc_.s2 = program_.location("s2Tex");
-    loc_.s3 = program_.location("s3Tex");
-    loc_.lastDt = program_.location("lastDt");
-    loc_.aspect = program_.location("aspect");
-    loc_.ptime = program_.location("ptime");
-    loc_.reachTex = program_.location("reachTex");
-    loc_.tileTex = program_.location("tileTex");
-    loc_.tileScale = program_.location("tileScale");
-    material_.resolve(program_);
+    release();
+    everyPiece_ = everyPiece;
+    const std::string vertex = withPrefix(kDebrisTileQuads, prefix);
+    bool made = pieces_.compile(vertex, withPrefix(kDebrisComposite, everyPiece ? prefix + "\n#define EVERY_PIECE"
+                                                                                 : prefix));
+    if (made && !everyPiece)
+        made = plain_.compile(vertex, withPrefix(kDebrisComposite, prefix + "\n#define PLAIN_TILES"));
+    if (made) glGenVertexArrays(1, &vertexArray_);
+    if (!made || vertexArray_ == 0) {
+        release();
+        return false;
+    }
+    plainLoc_ = resolve(plain_);
+    piecesLoc_ = resolve(pieces_);
+    material_.resolve(pieces_.id());
     return true;
 }
 
-void DebrisComposite::draw(const kit::ScreenQuad& quad, const DebrisState& state, const DebrisTiles& tiles,
+void DebrisComposite::release() {
+    plain_.release();
+    pieces_.release();
+    if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+    vertexArray_ = 0;
+}
+
+DebrisComposite::Locations DebrisComposite::resolve(const kit::ShaderProgram& program) {
+    Locations loc;
+    loc.fxTex = program.location("fxTex");
+    loc.atlasTex = program.location("atlasTex");
+    loc.s0 = program.location("s0Tex");
+    loc.s1 = program.location("s1Tex");
+    loc.s2 = program.location("s2Tex");
+    loc.s3 = program.location("s3Tex");
+    loc.reachTex = program.location("reachTex");
+    loc.tileTex = program.location("tileTex");
+    loc.lastDt = program.location("lastDt");
+    loc.aspect = program.location("aspect");
+    loc.ptime = program.location("ptime");
+    loc.tileScale = program.location("tileScale");
+    loc.tileClass = program.location("tileClass");
+    return loc;
+}
+
+void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Locations& loc, int tileClass,
+                                const DebrisTiles& tiles, const CompositeInputs& in) const {
+    kit::ScopedProgram use(program.id());
+    glUniform1i(loc.fxTex, comp::kFx);
+    glUniform1i(loc.atlasTex, comp::kAtlas);
+    glUniform1i(loc.reachTex, comp::kReach);
+    glUniform1i(loc.tileTex, comp::kTiles);
+    glUniform1i(loc.s0, comp::kS0);
+    glUniform1i(loc.s1, comp::kS1);
+    glUniform1i(loc.s2, comp::kS2);
+    glUniform1i(loc.s3, comp::kS3);
+    glUniform2f(loc.tileScale, tiles.tileScaleX(), tiles.tileScaleY());
+    glUniform1i(loc.tileClass, tileClass);
+    glUniform1f(loc.lastDt, in.lastDt);
+    glUniform1f(loc.aspect, in.aspect);
+    glUniform1f(loc.ptime, in.ptime);
+    if (tileClass != 0) material_.set(*in.preset, 1.0f, 1.0f);
+    if (tileClass < 0)
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    else
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, tiles.tileGrid().width() * tiles.tileGrid().height());
+}
+
+void DebrisComposite::draw(const kit::ScreenQuad&, const DebrisState& state, const DebrisTiles& tiles,
                            const CompositeInputs& in) const {
-    kit::ScopedProgram program(program_.id());
     kit::ScopedTexture fx(comp::kFx, in.effect);
     kit::ScopedTexture atlas(comp::kAtlas, state.currentAtlas().texture());
     kit::ScopedTexture s0(comp::kS0, state.current(0).texture());
@@ -139,20 +187,15 @@ void DebrisComposite::draw(const kit::ScreenQuad& quad, const DebrisState& state
     kit::ScopedTexture s3(comp::kS3, state.current(3).texture());
     kit::ScopedTexture reach(comp::kReach, tiles.reachTexture());
     kit::ScopedTexture grid(comp::kTiles, tiles.tileTexture());
-    glUniform1i(loc_.fxTex, comp::kFx);
-    glUniform1i(loc_.atlasTex, comp::kAtlas);
-    glUniform1i(loc_.reachTex, comp::kReach);
-    glUniform1i(loc_.tileTex, comp::kTiles);
-    glUniform2f(loc_.tileScale, tiles.tileScaleX(), tiles.tileScaleY());
-    glUniform1i(loc_.s0, comp::kS0);
-    glUniform1i(loc_.s1, comp::kS1);
-    glUniform1i(loc_.s2, comp::kS2);
-    glUniform1i(loc_.s3, comp::kS3);
-    glUniform1f(loc_.lastDt, in.lastDt);
-    glUniform1f(loc_.aspect, in.aspect);
-    glUniform1f(loc_.ptime, in.ptime);
-    material_.set(*in.preset, 1.0f, 1.0f);
-    quad.draw();
+    // Left unbound afterwards, as the screen quad leaves it.
+    glBindVertexArray(vertexArray_);
+    if (everyPiece_) {
+        drawTiles(pieces_, piecesLoc_, -1, tiles, in);
+    } else {
+        drawTiles(plain_, plainLoc_, 0, tiles, in);
+        drawTiles(pieces_, piecesLoc_, 1, tiles, in);
+    }
+    glBindVertexArray(0);
 }
 
 }  // namespace debris

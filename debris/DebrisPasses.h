@@ -9,6 +9,7 @@
 #include "debris/DebrisState.h"
 #include "debris/MaterialUniforms.h"
 #include "kit/ScreenQuad.h"
+#include "kit/Shader.h"
 
 namespace debris {
 
@@ -75,24 +76,35 @@ private:
     } loc_;
 };
 
+// Two programs over the tiles: the tiles no piece reaches get the effect output alone, the others the pieces
+// of their list; each tile is drawn by one of them, so every pixel is written once.
 class DebrisComposite {
 public:
-    // everyPiece: the reference that visits all 96 pieces at every pixel with no reach test (tests only).
+    // everyPiece: one program that visits all 96 pieces at every pixel with no reach test, the reference
+    // of the tile lists (tests only).
     bool compile(const std::string& prefix = std::string(), bool everyPiece = false);
-    void release() { program_.release(); }
-    bool ready() const { return program_.ready(); }
-    // One quad into whatever framebuffer is bound, at the viewport and blend state in force, reading the
-    // current set and atlas and this frame's tile lists.
+    void release();
+    bool ready() const { return pieces_.ready() && (everyPiece_ || plain_.ready()) && vertexArray_ != 0; }
+    // Into whatever framebuffer is bound, at the viewport and blend state in force, reading the current set
+    // and atlas and this frame's tile lists.
     void draw(const kit::ScreenQuad& quad, const DebrisState& state, const DebrisTiles& tiles,
               const CompositeInputs& in) const;
 
 private:
-    pipeline::PassProgram program_;
-    MaterialUniforms material_;
-    struct {
+    struct Locations {
         GLint fxTex = -1, atlasTex = -1, s0 = -1, s1 = -1, s2 = -1, s3 = -1, reachTex = -1, tileTex = -1;
-        GLint lastDt = -1, aspect = -1, ptime = -1, tileScale = -1;
-    } loc_;
+        GLint lastDt = -1, aspect = -1, ptime = -1, tileScale = -1, tileClass = -1;
+    };
+    static Locations resolve(const kit::ShaderProgram& program);
+    void drawTiles(const kit::ShaderProgram& program, const Locations& loc, int tileClass, const DebrisTiles& tiles,
+                   const CompositeInputs& in) const;
+
+    kit::ShaderProgram plain_;   // tiles no piece reaches
+    kit::ShaderProgram pieces_;  // tiles with pieces (or, for the reference, the whole picture)
+    MaterialUniforms material_;
+    Locations plainLoc_, piecesLoc_;
+    GLuint vertexArray_ = 0;  // no attributes: the vertex shader makes the quads
+    bool everyPiece_ = false;
 };
 
 }  // namespace debris

@@ -5,9 +5,11 @@
 // Writes premultiplied colour into the host's framebuffer with the host's blend state.
 //
 // A pixel visits only the pieces its tile lists (debris_tiles.frag), in ascending order, so the layering is
-// that of all 96. Compiled with EVERY_PIECE defined it visits every piece with no reach test at all: the
-// reference the tile lists are checked against.
+// that of all 96. The tiles no piece reaches are drawn by this text compiled with PLAIN_TILES: the effect
+// output alone (debris_tile_quads.vert chooses the program per tile). Compiled with EVERY_PIECE it visits
+// every piece at every pixel with no reach test at all: the reference the tile lists are checked against.
 in vec2 uv;
+flat in vec4 tileWords;  // the pieces of this pixel's tile, 24 bits a channel
 out vec4 fragColor;
 
 uniform sampler2D fxTex;     // this frame's effect output, premultiplied, at the render size
@@ -17,8 +19,6 @@ uniform sampler2D s1Tex;     // life, gravity, angle, spin
 uniform sampler2D s2Tex;     // size, piece seed, spawned, life scale
 uniform sampler2D s3Tex;     // depth, depth velocity, tilt, tilt speed
 uniform sampler2D reachTex;  // per piece: projected centre, reach, shadow reach (debris_reach.frag)
-uniform sampler2D tileTex;   // per tile: the pieces that reach it, 24 bits a channel (debris_tiles.frag)
-uniform vec2 tileScale;      // tiles per unit of uv
 
 uniform float lastDt;  // seconds
 uniform float aspect;  // render width / render height
@@ -286,6 +286,25 @@ void drawPiece(int i, inout Pixel px)
         px.back = colour + px.back * (1.0 - colour.a);
 }
 
+// Always valid premultiplied output, whatever the glow adds up to.
+vec4 validPremultiplied(vec4 o)
+{
+    if (any(isnan(o)) || any(isinf(o))) o = vec4(0.0);
+    o.a = clamp(o.a, 0.0, 1.0);
+    o.rgb = clamp(o.rgb, vec3(0.0), vec3(o.a));
+    return o;
+}
+
+// The lowest piece left in the list, -1 when it is empty.
+int firstPiece(uvec4 w)
+{
+    return w.x != 0u ? findLSB(w.x) : w.y != 0u ? 24 + findLSB(w.y) : w.z != 0u ? 48 + findLSB(w.z) :
+           w.w != 0u ? 72 + findLSB(w.w) : -1;
+}
+
+#ifdef PLAIN_TILES
+void main() { fragColor = validPremultiplied(texture(fxTex, uv)); }
+#else
 void main()
 {
     Pixel px;
@@ -298,15 +317,7 @@ void main()
     px.floorShadow = 0.0;
     vec4 f = texture(fxTex, uv);
 
-#ifdef EVERY_PIECE
-    bool visits = true;
-#else
-    ivec2 tileCount = textureSize(tileTex, 0);
-    ivec2 tile = clamp(ivec2(uv * tileScale), ivec2(0), tileCount - 1);
-    uvec4 words = uvec4(texelFetch(tileTex, tile, 0));
-    bool visits = words != uvec4(0u);
-#endif
-    if (visits) {
+    {
         // Light the effect throws around this pixel and the floor below it, the same for every piece.
         vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
                     texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
@@ -315,14 +326,15 @@ void main()
 #ifdef EVERY_PIECE
         for (int i = 0; i < kPieces; ++i) drawPiece(i, px);
 #else
-        // The tile's pieces in ascending order, so later pieces still go over earlier ones.
-        for (int w = 0; w < 4; ++w) {
-            uint bits = words[w];
-            while (bits != 0u) {
-                drawPiece(w * 24 + findLSB(bits), px);
-                bits &= bits - 1u;
-            }
-        }
+        // The tile's pieces in ascending order, so later pieces still go over earlier ones. This program draws
+        // only tiles with at least one piece: the loop tests at its end.
+        uvec4 words = uvec4(tileWords);
+        int i = firstPiece(words);
+        do {
+            drawPiece(i, px);
+            words[i / 24] &= ~(1u << uint(i % 24));
+            i = firstPiece(words);
+        } while (i >= 0);
 #endif
     }
 
@@ -333,9 +345,6 @@ void main()
     vec4 res = f + behind * (1.0 - f.a);  // pieces behind the body show only where the effect is transparent
     vec4 infront = px.front + gF * (1.0 - px.front.a);
     vec4 o = infront + res * (1.0 - infront.a);
-    // Always valid premultiplied output, whatever the glow adds up to.
-    if (any(isnan(o)) || any(isinf(o))) o = vec4(0.0);
-    o.a = clamp(o.a, 0.0, 1.0);
-    o.rgb = clamp(o.rgb, vec3(0.0), vec3(o.a));
-    fragColor = o;
+    fragColor = validPremultiplied(o);
 }
+#endif
