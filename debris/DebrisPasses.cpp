@@ -174,7 +174,7 @@ void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Locatio
     if (tileClass < 0)
         glDrawArrays(GL_TRIANGLES, 0, 6);
     else
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, tiles.tileGrid().width() * tiles.tileGrid().height());
+        glDrawArrays(GL_TRIANGLES, 0, 6 * tiles.tileGrid().width() * tiles.tileGrid().height());
 }
 
 void DebrisComposite::draw(const kit::ScreenQuad&, const DebrisState& state, const DebrisTiles& tiles,
