@@ -12,12 +12,15 @@ constexpr float kTimeWrap = 4096.0f;  // seconds
 }
 
 bool Debris::ensurePrograms() {
-    if (simulation_.ready() && atlas_.ready() && composite_.ready()) return true;
+    if (simulation_.ready() && atlas_.ready() && composite_.ready() && tiles_.ready()) return true;
     if (programsFailed_) return false;
-    if (simulation_.compile() && composite_.compile() && atlas_.compile()) return true;
+    if (simulation_.compile(shaderPrefix_) && composite_.compile(shaderPrefix_) && atlas_.compile(shaderPrefix_) &&
+        tiles_.compile(shaderPrefix_))
+        return true;
     simulation_.release();
     composite_.release();
     atlas_.release();
+    tiles_.releasePrograms();
     programsFailed_ = true;
     return false;
 }
@@ -30,13 +33,10 @@ bool Debris::ensure(int renderWidth, int renderHeight) {
         pipeline::ScopedPassState own;  // the clears stay clear of the host's scissor and colour mask
         if (!state_.create()) return false;
     }
+    if (!tiles_.ensure(renderWidth, renderHeight)) return false;
     width_ = renderWidth;
     height_ = renderHeight;
     return true;
-}
-
-float Debris::seedFor(uint32_t frameCounter) {
-    return static_cast<float>(frameCounter % 9973u) * 0.61803f + 1.0f;
 }
 
 void Debris::runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame) const {
@@ -49,7 +49,7 @@ void Debris::runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame
     in.dt = frame.dt;
     in.amount = frame.amount;
     in.inertia = frame.inertia;
-    in.seed = seedFor(frameCounter_);
+    in.frame = frameCounter_;
     in.aspect = aspect();
     in.collide = frame.collide;
     in.ground = frame.ground;
@@ -59,6 +59,14 @@ void Debris::runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame
 
 void Debris::runAtlas(const kit::ScreenQuad& quad) const {
     atlas_.run(quad, state_, slot_.target()->texture(), aspect());
+}
+
+void Debris::runTiles(const kit::ScreenQuad& quad, float lastDt) const {
+    TileInputs in;
+    in.lastDt = lastDt;
+    in.aspect = aspect();
+    in.preset = &materialPreset(preset_);
+    tiles_.run(quad, state_, in);
 }
 
 void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
@@ -75,8 +83,9 @@ void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
         pipeline::ScopedPassState own;
         runSimulation(quad, frame);
         runAtlas(quad);
+        state_.flip();
+        runTiles(quad, frame.dt);
     }
-    state_.flip();
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
@@ -87,13 +96,15 @@ void Debris::composite(const kit::ScreenQuad& quad, float lastDt) const {
     in.aspect = aspect();
     in.ptime = time_;
     in.preset = &materialPreset(preset_);
-    composite_.draw(quad, state_, in);
+    composite_.draw(quad, state_, tiles_, in);
 }
 
 void Debris::release() {
     simulation_.release();
     atlas_.release();
     composite_.release();
+    tiles_.releasePrograms();
+    tiles_.releaseTargets();
     state_.release();
     state_.resetSelector();
     pipeline::releaseShared(slot_);

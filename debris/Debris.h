@@ -3,15 +3,17 @@
 // by release(), never by construction or destruction.
 //
 // A debris frame: ensure(render size) before the effect pass, which then draws into effectTarget();
-// simulate() after it (into the plug-in's own targets); composite() as the frame's last draw, into the
-// host's framebuffer at the host's viewport with the host's blend state. While debris is off nothing runs
-// and the pieces stay as they are.
+// simulate() after it (into the plug-in's own targets: the state, the atlas, the pieces' reach and the
+// tile lists); composite() as the frame's last draw, into the host's framebuffer at the host's viewport with
+// the host's blend state. While debris is off nothing runs and the pieces stay as they are.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "debris/DebrisPasses.h"
 #include "debris/DebrisState.h"
+#include "debris/DebrisTiles.h"
 #include "pipeline/groundwork/SharedTargetPool.h"
 
 namespace debris {
@@ -33,16 +35,16 @@ struct DebrisFrame {
 
 class Debris {
 public:
-    // The three programs (once; a failed compile switches debris off until release()), the debris effect
-    // target of this size from the shared pool, and the state on first use. A new size keeps the pieces.
-    // False: no debris this frame.
+    // The five programs (once; a failed compile switches debris off until release()), the debris effect
+    // target of this size from the shared pool, the state on first use and the tile grid for this size. A
+    // new size keeps the pieces. False: no debris this frame.
     bool ensure(int renderWidth, int renderHeight);
     // The debris effect target, for the effect pass to clear and draw into; valid after ensure() succeeded.
     const pipeline::RenderTarget& effectTarget() const { return *slot_.target(); }
 
-    // Advances the frame counter and the debris time, runs the four simulation stages and the atlas pass
-    // and makes the new set current. Keeps the host's blending, scissor, depth, culling and colour mask
-    // out; leaves the frame's viewport behind.
+    // Advances the frame counter and the debris time, runs the four simulation stages and the atlas pass,
+    // makes the new set current and lists each tile's pieces for the composite. Keeps the host's blending,
+    // scissor, depth, culling and colour mask out; leaves the frame's viewport behind.
     void simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame);
     // Every piece with the effect output between them, into the bound framebuffer at the viewport in force.
     void composite(const kit::ScreenQuad& quad, float lastDt) const;
@@ -59,13 +61,22 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const pipeline::PoolSlot& effectSlot() const { return slot_; }
-    // The simulation seed of the frame with this counter value.
-    static float seedFor(uint32_t frameCounter);
+    const DebrisTiles& tiles() const { return tiles_; }
 
     // Single passes, for tests and the benchmark: they neither advance the counter nor flip the sets.
     void runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame) const;
     void runAtlas(const kit::ScreenQuad& quad) const;
+    // The pieces' reach and the tile lists of the current set, for a frame interval of lastDt.
+    void runTiles(const kit::ScreenQuad& quad, float lastDt) const;
     void flip() { state_.flip(); }
+    // Tests: the counter and debris time the next simulate() advances from; the material of the composite.
+    void setClock(uint32_t frameCounter, float time) {
+        frameCounter_ = frameCounter;
+        time_ = time;
+    }
+    void setPreset(int preset) { preset_ = preset; }
+    // Tests: text put after the version line of every debris program at the next compile.
+    void setShaderPrefix(const std::string& prefix) { shaderPrefix_ = prefix; }
 
 private:
     bool ensurePrograms();
@@ -74,6 +85,7 @@ private:
     DebrisSimulation simulation_;
     DebrisAtlas atlas_;
     DebrisComposite composite_;
+    DebrisTiles tiles_;
     DebrisState state_;
     pipeline::PoolSlot slot_;
     int width_ = 0;  // the render size the state was last set up for
@@ -82,6 +94,7 @@ private:
     float time_ = 0.0f;  // seconds, modulo 4096
     int preset_ = 0;     // of the last simulated frame, for the composite
     bool programsFailed_ = false;
+    std::string shaderPrefix_;
 };
 
 }  // namespace debris

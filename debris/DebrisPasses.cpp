@@ -1,5 +1,6 @@
 #include "debris/DebrisPasses.h"
 
+#include "debris/DebrisTiles.h"
 #include "kit/Scoped.h"
 
 namespace debris {
@@ -7,6 +8,7 @@ namespace debris {
 extern const char* const kDebrisSimulate;
 extern const char* const kDebrisAtlas;
 extern const char* const kDebrisComposite;
+extern const char* const kDebrisTileQuads;
 
 namespace {
 
@@ -15,13 +17,21 @@ namespace sim {
 constexpr GLuint kFx = 0, kS0 = 1, kS1 = 2, kS2 = 3, kPhys = 4, kField = 5, kMotion = 6, kS3 = 7;
 }
 namespace comp {
-constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5;
+constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kReach = 6, kTiles = 7;
 }
 
 }  // namespace
 
-bool DebrisSimulation::compile() {
-    if (!program_.compile(kDebrisSimulate)) return false;
+std::string withPrefix(const char* source, const std::string& prefix) {
+    std::string text(source);
+    if (prefix.empty()) return text;
+    const size_t line = text.find('\n');
+    text.insert(line == std::string::npos ? text.size() : line + 1, prefix + "\n");
+    return text;
+}
+
+bool DebrisSimulation::compile(const std::string& prefix) {
+    if (!program_.compile(withPrefix(kDebrisSimulate, prefix).c_str())) return false;
     loc_.fxTex = program_.location("fxTex");
     loc_.s0 = program_.location("s0Tex");
     loc_.s1 = program_.location("s1Tex");
@@ -34,7 +44,7 @@ bool DebrisSimulation::compile() {
     loc_.dt = program_.location("dt");
     loc_.amount = program_.location("amount");
     loc_.inertia = program_.location("inertia");
-    loc_.seed = program_.location("seed");
+    loc_.frame = program_.location("frame");
     loc_.aspect = program_.location("aspect");
     loc_.useMotion = program_.location("useMotion");
     material_.resolve(program_);
@@ -62,7 +72,7 @@ void DebrisSimulation::run(const kit::ScreenQuad& quad, const DebrisState& state
     glUniform1f(loc_.dt, in.dt);
     glUniform1f(loc_.amount, in.amount);
     glUniform1f(loc_.inertia, in.inertia);
-    glUniform1f(loc_.seed, in.seed);
+    glUniform1ui(loc_.frame, in.frame);
     glUniform1f(loc_.aspect, in.aspect);
     glUniform1f(loc_.useMotion, in.useMotion ? 1.0f : 0.0f);
     material_.set(*in.preset, in.collide, in.ground);
@@ -74,8 +84,8 @@ void DebrisSimulation::run(const kit::ScreenQuad& quad, const DebrisState& state
     }
 }
 
-bool DebrisAtlas::compile() {
-    if (!program_.compile(kDebrisAtlas)) return false;
+bool DebrisAtlas::compile(const std::string& prefix) {
+    if (!program_.compile(withPrefix(kDebrisAtlas, prefix).c_str())) return false;
     loc_.fxTex = program_.location("fxTex");
     loc_.prevAtlas = program_.location("prevAtlas");
     loc_.s0 = program_.location("s0Tex");
@@ -100,40 +110,92 @@ void DebrisAtlas::run(const kit::ScreenQuad& quad, const DebrisState& state, GLu
     quad.draw();
 }
 
-bool DebrisComposite::compile() {
-    if (!program_.compile(kDebrisComposite)) return false;
-    loc_.fxTex = program_.location("fxTex");
-    loc_.atlasTex = program_.location("atlasTex");
-    loc_.s0 = program_.location("s0Tex");
-    loc_.s1 = program_.location("s1Tex");
-    loc_.s2 = program_.location("s2Tex");
-    loc_.s3 = program_.location("s3Tex");
-    loc_.lastDt = program_.location("lastDt");
-    loc_.aspect = program_.location("aspect");
-    loc_.ptime = program_.location("ptime");
-    material_.resolve(program_);
+bool DebrisComposite::compile(const std::string& prefix, bool everyPiece) {
+    release();
+    everyPiece_ = everyPiece;
+    const std::string vertex = withPrefix(kDebrisTileQuads, prefix);
+    bool made = pieces_.compile(vertex, withPrefix(kDebrisComposite, everyPiece ? prefix + "\n#define EVERY_PIECE"
+                                                                                 : prefix));
+    if (made && !everyPiece)
+        made = plain_.compile(vertex, withPrefix(kDebrisComposite, prefix + "\n#define PLAIN_TILES"));
+    if (made) glGenVertexArrays(1, &vertexArray_);
+    if (!made || vertexArray_ == 0) {
+        release();
+        return false;
+    }
+    plainLoc_ = resolve(plain_);
+    piecesLoc_ = resolve(pieces_);
+    material_.resolve(pieces_.id());
     return true;
 }
 
-void DebrisComposite::draw(const kit::ScreenQuad& quad, const DebrisState& state, const CompositeInputs& in) const {
-    kit::ScopedProgram program(program_.id());
+void DebrisComposite::release() {
+    plain_.release();
+    pieces_.release();
+    if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+    vertexArray_ = 0;
+}
+
+DebrisComposite::Locations DebrisComposite::resolve(const kit::ShaderProgram& program) {
+    Locations loc;
+    loc.fxTex = program.location("fxTex");
+    loc.atlasTex = program.location("atlasTex");
+    loc.s0 = program.location("s0Tex");
+    loc.s1 = program.location("s1Tex");
+    loc.s2 = program.location("s2Tex");
+    loc.s3 = program.location("s3Tex");
+    loc.reachTex = program.location("reachTex");
+    loc.tileTex = program.location("tileTex");
+    loc.lastDt = program.location("lastDt");
+    loc.aspect = program.location("aspect");
+    loc.ptime = program.location("ptime");
+    loc.tileScale = program.location("tileScale");
+    loc.tileClass = program.location("tileClass");
+    return loc;
+}
+
+void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Locations& loc, int tileClass,
+                                const DebrisTiles& tiles, const CompositeInputs& in) const {
+    kit::ScopedProgram use(program.id());
+    glUniform1i(loc.fxTex, comp::kFx);
+    glUniform1i(loc.atlasTex, comp::kAtlas);
+    glUniform1i(loc.reachTex, comp::kReach);
+    glUniform1i(loc.tileTex, comp::kTiles);
+    glUniform1i(loc.s0, comp::kS0);
+    glUniform1i(loc.s1, comp::kS1);
+    glUniform1i(loc.s2, comp::kS2);
+    glUniform1i(loc.s3, comp::kS3);
+    glUniform2f(loc.tileScale, tiles.tileScaleX(), tiles.tileScaleY());
+    glUniform1i(loc.tileClass, tileClass);
+    glUniform1f(loc.lastDt, in.lastDt);
+    glUniform1f(loc.aspect, in.aspect);
+    glUniform1f(loc.ptime, in.ptime);
+    if (tileClass != 0) material_.set(*in.preset, 1.0f, 1.0f);
+    if (tileClass < 0)
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    else
+        glDrawArrays(GL_TRIANGLES, 0, 6 * tiles.tileGrid().width() * tiles.tileGrid().height());
+}
+
+void DebrisComposite::draw(const kit::ScreenQuad&, const DebrisState& state, const DebrisTiles& tiles,
+                           const CompositeInputs& in) const {
     kit::ScopedTexture fx(comp::kFx, in.effect);
     kit::ScopedTexture atlas(comp::kAtlas, state.currentAtlas().texture());
     kit::ScopedTexture s0(comp::kS0, state.current(0).texture());
     kit::ScopedTexture s1(comp::kS1, state.current(1).texture());
     kit::ScopedTexture s2(comp::kS2, state.current(2).texture());
     kit::ScopedTexture s3(comp::kS3, state.current(3).texture());
-    glUniform1i(loc_.fxTex, comp::kFx);
-    glUniform1i(loc_.atlasTex, comp::kAtlas);
-    glUniform1i(loc_.s0, comp::kS0);
-    glUniform1i(loc_.s1, comp::kS1);
-    glUniform1i(loc_.s2, comp::kS2);
-    glUniform1i(loc_.s3, comp::kS3);
-    glUniform1f(loc_.lastDt, in.lastDt);
-    glUniform1f(loc_.aspect, in.aspect);
-    glUniform1f(loc_.ptime, in.ptime);
-    material_.set(*in.preset, 1.0f, 1.0f);
-    quad.draw();
+    kit::ScopedTexture reach(comp::kReach, tiles.reachTexture());
+    kit::ScopedTexture grid(comp::kTiles, tiles.tileTexture());
+    // Left unbound afterwards, as the screen quad leaves it.
+    glBindVertexArray(vertexArray_);
+    if (everyPiece_) {
+        drawTiles(pieces_, piecesLoc_, -1, tiles, in);
+    } else {
+        drawTiles(plain_, plainLoc_, 0, tiles, in);
+        drawTiles(pieces_, piecesLoc_, 1, tiles, in);
+    }
+    glBindVertexArray(0);
 }
 
 }  // namespace debris

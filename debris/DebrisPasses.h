@@ -3,9 +3,13 @@
 // the composite (every piece over and under the effect output, into the bound framebuffer).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "debris/DebrisState.h"
 #include "debris/MaterialUniforms.h"
 #include "kit/ScreenQuad.h"
+#include "kit/Shader.h"
 
 namespace debris {
 
@@ -18,12 +22,17 @@ struct SimulationInputs {
     float dt = 1.0f / 60.0f;  // frame interval, seconds
     float amount = 0.0f;      // Debris
     float inertia = 1.0f;     // Inertia
-    float seed = 1.0f;
+    uint32_t frame = 0;       // debris frame counter, already advanced for this frame
     float aspect = 1.0f;      // render width / render height
     float collide = 1.0f;     // Collide
     float ground = 1.0f;      // Ground
     const MaterialPreset* preset = nullptr;
 };
+
+class DebrisTiles;
+
+// A shader's text with `prefix` (defines, for tests and the reference composite) after its version line.
+std::string withPrefix(const char* source, const std::string& prefix);
 
 struct CompositeInputs {
     GLuint effect = 0;
@@ -35,7 +44,7 @@ struct CompositeInputs {
 
 class DebrisSimulation {
 public:
-    bool compile();
+    bool compile(const std::string& prefix = std::string());
     void release() { program_.release(); }
     bool ready() const { return program_.ready(); }
     // Four draws over 96 x 1, stage s into S(s) of the next set, all reading the current set. Leaves the
@@ -47,13 +56,13 @@ private:
     MaterialUniforms material_;
     struct {
         GLint fxTex = -1, s0 = -1, s1 = -1, s2 = -1, s3 = -1, physTex = -1, fieldTex = -1, motionTex = -1;
-        GLint stage = -1, dt = -1, amount = -1, inertia = -1, seed = -1, aspect = -1, useMotion = -1;
+        GLint stage = -1, dt = -1, amount = -1, inertia = -1, frame = -1, aspect = -1, useMotion = -1;
     } loc_;
 };
 
 class DebrisAtlas {
 public:
-    bool compile();
+    bool compile(const std::string& prefix = std::string());
     void release() { program_.release(); }
     bool ready() const { return program_.ready(); }
     // Into the next atlas from the current one, with the next set's S0 and S2. Leaves the viewport at the
@@ -67,22 +76,35 @@ private:
     } loc_;
 };
 
+// Two programs over the tiles: the tiles no piece reaches get the effect output alone, the others the pieces
+// of their list; each tile is drawn by one of them, so every pixel is written once.
 class DebrisComposite {
 public:
-    bool compile();
-    void release() { program_.release(); }
-    bool ready() const { return program_.ready(); }
-    // One quad into whatever framebuffer is bound, at the viewport and blend state in force, reading the
-    // current set and atlas.
-    void draw(const kit::ScreenQuad& quad, const DebrisState& state, const CompositeInputs& in) const;
+    // everyPiece: one program that visits all 96 pieces at every pixel with no reach test, the reference
+    // of the tile lists (tests only).
+    bool compile(const std::string& prefix = std::string(), bool everyPiece = false);
+    void release();
+    bool ready() const { return pieces_.ready() && (everyPiece_ || plain_.ready()) && vertexArray_ != 0; }
+    // Into whatever framebuffer is bound, at the viewport and blend state in force, reading the current set
+    // and atlas and this frame's tile lists.
+    void draw(const kit::ScreenQuad& quad, const DebrisState& state, const DebrisTiles& tiles,
+              const CompositeInputs& in) const;
 
 private:
-    pipeline::PassProgram program_;
+    struct Locations {
+        GLint fxTex = -1, atlasTex = -1, s0 = -1, s1 = -1, s2 = -1, s3 = -1, reachTex = -1, tileTex = -1;
+        GLint lastDt = -1, aspect = -1, ptime = -1, tileScale = -1, tileClass = -1;
+    };
+    static Locations resolve(const kit::ShaderProgram& program);
+    void drawTiles(const kit::ShaderProgram& program, const Locations& loc, int tileClass, const DebrisTiles& tiles,
+                   const CompositeInputs& in) const;
+
+    kit::ShaderProgram plain_;   // tiles no piece reaches
+    kit::ShaderProgram pieces_;  // tiles with pieces (or, for the reference, the whole picture)
     MaterialUniforms material_;
-    struct {
-        GLint fxTex = -1, atlasTex = -1, s0 = -1, s1 = -1, s2 = -1, s3 = -1;
-        GLint lastDt = -1, aspect = -1, ptime = -1;
-    } loc_;
+    Locations plainLoc_, piecesLoc_;
+    GLuint vertexArray_ = 0;  // no attributes: the vertex shader makes the quads
+    bool everyPiece_ = false;
 };
 
 }  // namespace debris

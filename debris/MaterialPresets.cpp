@@ -41,9 +41,10 @@ const MaterialPreset& materialPreset(int n) { return kPresets[std::clamp(n, 0, k
 
 int materialOption(float material) {
     if (!std::isfinite(material)) return 0;
-    // Far outside the labels every value behaves alike; the clamp keeps the conversion defined.
+    // Far outside the labels every value behaves alike; the clamp keeps the conversion defined. std::round
+    // is exact: v + 0.5 in single precision would carry 0.49999997 up to 1.
     const float v = std::clamp(material, -1.0e6f, 1.0e6f);
-    return static_cast<int>(v < 0.0f ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f));
+    return static_cast<int>(std::round(v));
 }
 
 int selectPreset(float material, float debris, int autoMaterial) {

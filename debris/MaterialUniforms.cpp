@@ -2,31 +2,32 @@
 
 namespace debris {
 
-void MaterialUniforms::resolve(const pipeline::PassProgram& program) {
-    mG = program.location("mG");
-    mTau = program.location("mTau");
-    mInherit = program.location("mInherit");
-    mPop = program.location("mPop");
-    mSpin = program.location("mSpin");
-    mFlutA = program.location("mFlutA");
-    mFlutW = program.location("mFlutW");
-    mStretch = program.location("mStretch");
-    mExpand = program.location("mExpand");
-    mTwinkle = program.location("mTwinkle");
-    mAdditive = program.location("mAdditive");
-    mLife = program.location("mLife");
-    mSizeMin = program.location("mSizeMin");
-    mSizeMax = program.location("mSizeMax");
-    mSpawn = program.location("mSpawn");
-    mDrip = program.location("mDrip");
-    mQuant = program.location("mQuant");
-    mTurb = program.location("mTurb");
-    mShape = program.location("mShape");
-    mSizeBy = program.location("mSizeBy");
-    mRest = program.location("mRest");
-    mFric = program.location("mFric");
-    mCollide = program.location("mCollide");
-    mFloor = program.location("mFloor");
+void MaterialUniforms::resolve(GLuint id) {
+    auto location = [id](const char* name) { return glGetUniformLocation(id, name); };
+    mG = location("mG");
+    mTau = location("mTau");
+    mInherit = location("mInherit");
+    mPop = location("mPop");
+    mSpin = location("mSpin");
+    mFlutA = location("mFlutA");
+    mFlutW = location("mFlutW");
+    mStretch = location("mStretch");
+    mExpand = location("mExpand");
+    mTwinkle = location("mTwinkle");
+    mAdditive = location("mAdditive");
+    mLife = location("mLife");
+    mSizeMin = location("mSizeMin");
+    mSizeMax = location("mSizeMax");
+    mSpawn = location("mSpawn");
+    mDrip = location("mDrip");
+    mQuant = location("mQuant");
+    mTurb = location("mTurb");
+    mShape = location("mShape");
+    mSizeBy = location("mSizeBy");
+    mRest = location("mRest");
+    mFric = location("mFric");
+    mCollide = location("mCollide");
+    mFloor = location("mFloor");
 }
 
 void MaterialUniforms::set(const MaterialPreset& p, float collide, float ground) const {

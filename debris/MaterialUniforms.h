@@ -9,7 +9,8 @@ namespace debris {
 
 class MaterialUniforms {
 public:
-    void resolve(const pipeline::PassProgram& program);
+    void resolve(const pipeline::PassProgram& program) { resolve(program.id()); }
+    void resolve(GLuint program);
     // `collide` scales mCollide; `ground` is mFloor.
     void set(const MaterialPreset& p, float collide, float ground) const;
 

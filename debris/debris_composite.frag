@@ -3,7 +3,13 @@
 // shaped by its material, lit and layered in front of or behind the body; the effect output goes between
 // the two layers. Sampling the effect output with linear filtering also upscales it from the render size.
 // Writes premultiplied colour into the host's framebuffer with the host's blend state.
+//
+// A pixel visits only the pieces its tile lists (debris_tiles.frag), in ascending order, so the layering is
+// that of all 96. The tiles no piece reaches are drawn by this text compiled with PLAIN_TILES: the effect
+// output alone (debris_tile_quads.vert chooses the program per tile). Compiled with EVERY_PIECE it visits
+// every piece at every pixel with no reach test at all: the reference the tile lists are checked against.
 in vec2 uv;
+flat in vec4 tileWords;  // the pieces of this pixel's tile, 24 bits a channel
 out vec4 fragColor;
 
 uniform sampler2D fxTex;     // this frame's effect output, premultiplied, at the render size
@@ -12,6 +18,7 @@ uniform sampler2D s0Tex;     // state: position, velocity
 uniform sampler2D s1Tex;     // life, gravity, angle, spin
 uniform sampler2D s2Tex;     // size, piece seed, spawned, life scale
 uniform sampler2D s3Tex;     // depth, depth velocity, tilt, tilt speed
+uniform sampler2D reachTex;  // per piece: projected centre, reach, shadow reach (debris_reach.frag)
 
 uniform float lastDt;  // seconds
 uniform float aspect;  // render width / render height
@@ -31,241 +38,313 @@ float h21(vec2 p)
     return fract(p.x * p.y);
 }
 
+// Integer hash (the same as the simulation's): full variety for any slot number up to the time wrap.
+uint mixBits(uint x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+float rnd(int i, uint n, uint stream)
+{
+    return float(mixBits(mixBits(mixBits(n) ^ uint(i)) ^ stream) >> 8) * (1.0 / 16777216.0);
+}
+const uint kFlickerStream = 64u;
+
+// What every piece of one pixel shares, and what the pieces add up.
+struct Pixel {
+    vec2 P;
+    bool nearBottom;
+    vec3 env;          // light the effect throws around the pixel
+    vec4 floorSample;  // the effect output on the floor below the pixel
+    vec4 front;
+    vec4 back;
+    vec3 glowF;
+    vec3 glowB;
+    float floorShadow;
+};
+
 vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
 
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
 
-void main()
+// Piece i over this pixel: its contact shadow, then, when it reaches the pixel, its layer.
+void drawPiece(int i, inout Pixel px)
 {
-    vec4 f = texture(fxTex, uv);
-    vec2 P = vec2(uv.x * aspect, uv.y);
+    vec2 P = px.P;
     vec2 ctr = vec2(aspect * 0.5, 0.5);
-    vec4 front = vec4(0.0);
-    vec4 back = vec4(0.0);
-    vec3 glowF = vec3(0.0);
-    vec3 glowB = vec3(0.0);
-    float floorShadow = 0.0;
-    bool nearBottom = uv.y < 0.08;
+    ivec2 tc = ivec2(i, 0);
+#ifndef EVERY_PIECE
+    // 2. The reach, worked out once per frame for the piece: nothing of it shows beyond.
+    vec4 reach = texelFetch(reachTex, tc, 0);
+    vec2 toCentre = P - reach.xy;
+    bool reaches = dot(toCentre, toCentre) <= reach.z * reach.z;
+    if (!reaches && !px.nearBottom) return;
+#endif
+    vec4 S0 = texelFetch(s0Tex, tc, 0);
+    vec4 S2 = texelFetch(s2Tex, tc, 0);
+    vec4 S3 = texelFetch(s3Tex, tc, 0);
+    float z = S3.x;
 
-    // Light the effect throws around this pixel, the same for every piece.
-    vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-    vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+    // 1. Projection: nearer pieces are larger.
+    float persp = kCamera / max(kCamera + z, 0.35);
+    vec2 cp = ctr + (vec2(S0.x * aspect, S0.y) - ctr) * persp;
+    vec2 vP = vec2(S0.z * aspect, S0.w) * persp;
+    float spd = length(vP);
+    float sz0 = S2.x * persp;
+    vec2 dp0 = P - cp;
 
-    for (int i = 0; i < kPieces; ++i) {
-        ivec2 tc = ivec2(i, 0);
-        vec4 S0 = texelFetch(s0Tex, tc, 0);
-        vec4 S2 = texelFetch(s2Tex, tc, 0);
-        vec4 S3 = texelFetch(s3Tex, tc, 0);
-        float z = S3.x;
+    // 3. Contact shadow on the floor, near the bottom of the picture only.
+    float hgt = S0.y - 0.03;
+    if (px.nearBottom && hgt < 0.2) {
+        float alive = texelFetch(s1Tex, tc, 0).x >= 0.001 ? 1.0 : 0.0;
+        vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
+        px.floorShadow = max(px.floorShadow, exp(-dot(sp, sp) / max(sz0 * sz0 * 2.0, 1e-6)) *
+                                           exp(-max(hgt, 0.0) * 12.0) * alive * 0.5);
+    }
+#ifndef EVERY_PIECE
+    // 4.
+    if (!reaches) return;
+#endif
+    vec4 S1 = texelFetch(s1Tex, tc, 0);
+    float life = S1.x;
+    if (life <= 0.0) return;
 
-        // 1. Projection: nearer pieces are larger.
-        float persp = kCamera / max(kCamera + z, 0.35);
-        vec2 cp = ctr + (vec2(S0.x * aspect, S0.y) - ctr) * persp;
-        vec2 vP = vec2(S0.z * aspect, S0.w) * persp;
-        float spd = length(vP);
-        float sz0 = S2.x * persp;
-        // 2. How far the piece can reach, stretched, grown, swaying and blurred.
-        float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
-        vec2 dp0 = P - cp;
+    // 5.
+    float age = (1.0 - life) * mLife;
+    float ph = S2.y;
+    float endB = 1.0 - smoothstep(0.0, 0.5, life);
+    // A size of 0 cannot divide below: a living piece is never that small.
+    float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-5);
+    // 6. Flutter.
+    vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * persp;
+    // 7. Motion blur over one frame of shutter, squeezing along the travel.
+    float blurLen = spd * lastDt * 0.5 / max(sz, 0.0001);
+    if (spd > 0.0001 && mShape != 3 && mShape != 6) {
+        vec2 e = vP / spd;
+        dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
+    }
+    // 8. Snap to a grid of the piece's own size.
+    if (mQuant > 0.5) {
+        float q = max(sz, 0.004);
+        dp = P - (floor(cp / q) + 0.5) * q;
+    }
+    // 9. Orientation and foreshortening.
+    float a = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
+    float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
+    float ct = cos(tilt);
+    float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
+    float ca = cos(a);
+    float sa = sin(a);
+    vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
+    vec2 lf = vec2(l.x / fore, l.y);
+    // 10. Surface.
+    vec3 n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
+    float dif = abs(dot(n, kKey));
+    float backside = ct < 0.0 ? 0.62 : 1.0;
+    // 12. Tile.
+    vec2 tile = vec2(float(i % 12), float(i / 12));
+    vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
+    vec4 mapped = texture(atlasTex, (tile + tuv) / kTiles);
+    vec4 centre = texture(atlasTex, (tile + 0.5) / kTiles);
+    float m = 0.0;
+    float emissive = 0.0;
+    float thick = 0.0;
+    vec4 colour = vec4(0.0);
 
-        // 3. Contact shadow on the floor, near the bottom of the picture only.
-        float hgt = S0.y - 0.03;
-        if (nearBottom && hgt < 0.2) {
-            float alive = texelFetch(s1Tex, tc, 0).x >= 0.001 ? 1.0 : 0.0;
-            vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(sz0 * sz0 * 2.0, 1e-6)) *
-                                               exp(-max(hgt, 0.0) * 12.0) * alive * 0.5);
-        }
-        // 4. Reach test first: most pieces stop here.
-        if (length(dp0) > ext) continue;
-        vec4 S1 = texelFetch(s1Tex, tc, 0);
-        float life = S1.x;
-        if (life <= 0.0) continue;
-
-        // 5.
-        float age = (1.0 - life) * mLife;
-        float ph = S2.y;
-        float endB = 1.0 - smoothstep(0.0, 0.5, life);
-        // A size of 0 cannot divide below: a living piece is never that small.
-        float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-5);
-        // 6. Flutter.
-        vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * persp;
-        // 7. Motion blur over one frame of shutter, squeezing along the travel.
-        float blurLen = spd * lastDt * 0.5 / max(sz, 0.0001);
-        if (spd > 0.0001 && mShape != 3 && mShape != 6) {
-            vec2 e = vP / spd;
-            dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
-        }
-        // 8. Snap to a grid of the piece's own size.
-        if (mQuant > 0.5) {
-            float q = max(sz, 0.004);
-            dp = P - (floor(cp / q) + 0.5) * q;
-        }
-        // 9. Orientation and foreshortening.
-        float a = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
-        float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
-        float ct = cos(tilt);
-        float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
-        float ca = cos(a);
-        float sa = sin(a);
-        vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
-        vec2 lf = vec2(l.x / fore, l.y);
-        // 10. Surface.
-        vec3 n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
-        float dif = abs(dot(n, kKey));
-        float backside = ct < 0.0 ? 0.62 : 1.0;
-        // 12. Tile.
-        vec2 tile = vec2(float(i % 12), float(i / 12));
-        vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
-        vec4 mapped = texture(atlasTex, (tile + tuv) / kTiles);
-        vec4 centre = texture(atlasTex, (tile + 0.5) / kTiles);
-        float m = 0.0;
-        float emissive = 0.0;
-        float thick = 0.0;
-        vec4 colour = vec4(0.0);
-
-        // 13. Shape.
-        if (mShape == 0) {
-            float th = satan(lf.y, lf.x);
-            float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
-            float r = length(lf);
-            m = 1.0 - smoothstep(rr - 0.06, rr, r);
-            thick = smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r) * 0.35;
-            colour = mapped;
-        } else if (mShape == 1) {
-            float nn = 3.0 + floor(fract(ph * 0.37) * 3.0);
-            float th = satan(lf.y, lf.x) + ph;
-            float rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
-            float r = length(lf);
-            m = 1.0 - smoothstep(0.82 * rp - 0.03, 0.82 * rp, r);
-            thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, r);
-            colour = mapped;
-            colour.rgb += 0.3 * thick * colour.a;  // the cut edge catches light
-        } else if (mShape == 2) {
-            float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
-            m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
-            thick = smoothstep(w - 0.1, w - 0.02, abs(lf.x)) * 0.25;
-            colour = mapped;
-            colour.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
-            colour.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * colour.a;  // midrib
-        } else if (mShape == 3) {
-            vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, -1.0);
-            vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-            q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
-            float r = length(q);
-            m = 1.0 - smoothstep(0.85, 1.0, r);
-            vec3 body = unpm(centre, vec3(0.6));
-            vec3 nd = vec3(q * 0.9, sqrt(max(1.0 - dot(q, q) * 0.81, 0.0)));
-            float fr = pow(1.0 - nd.z, 3.0);
-            vec3 c = mix(body * 1.05 + 0.08, env + body * 0.6 + 0.25, fr) +
-                     vec3(1.0) * pow(max(dot(reflect(-kKey, nd), vec3(0.0, 0.0, 1.0)), 0.0), 50.0) * 1.6;
-            float alpha = 0.85 + 0.15 * fr;
-            // Premultiplied like every other layer colour.
-            colour = vec4(min(c, 1.0) * alpha, alpha);
-            n = nd;
-            dif = 1.0;
-            backside = 1.0;
-        } else if (mShape == 4) {
-            float rot = age * (0.6 + 0.4 * fract(ph));
-            vec2 o1 = vec2(cos(ph + rot), sin(ph + rot)) * 0.45;
-            vec2 o2 = vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot)) * 0.4;
-            float r = length(l);
-            vec2 d1 = l - o1;
-            vec2 d2 = l - o2;
-            m = (exp(-2.2 * r * r) + 0.7 * exp(-3.0 * dot(d1, d1)) + 0.6 * exp(-3.5 * dot(d2, d2))) * 0.32;
-            colour = vec4(unpm(texture(atlasTex, (tile + clamp(l * 0.15 + 0.5, 0.02, 0.98)) / kTiles), vec3(0.5)), 1.0);
-            emissive = mAdditive;
-        } else if (mShape == 5) {
-            float r = length(l);
-            float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
-            m = (exp(-14.0 * r * r) +
-                 (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) + exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x)) * 0.5) *
-                mix(1.0, tw, mTwinkle);
-            colour = vec4(mix(unpm(centre, vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
-            emissive = 1.0;
-        } else if (mShape == 6) {
-            vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, 1.0);
-            vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-            float len = 1.0 + mStretch * spd * 14.0 + blurLen;
-            float along = clamp(q.x / len, -1.0, 0.3);
-            m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len)) *
-                mix(1.0, 0.7 + 0.3 * sin(ptime * 30.0 + 7.0 * ph), mTwinkle);
-            float cool = smoothstep(0.0, 1.0, age / max(mLife, 0.001));
-            colour = vec4(mix(mix(unpm(centre, vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8,
-                              vec3(1.0, 0.35, 0.08), cool * 0.6),
-                          1.0);
-            emissive = 1.0;
-        } else if (mShape == 7) {
-            m = 1.0 - smoothstep(0.7, 1.0, length(l));
-            colour = vec4(unpm(centre, vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(i), 3.0))), 1.0);
-        } else {
-            // Flickers out in about 18 % of the 1/15 s slots.
-            if (h21(vec2(float(i), floor(ptime * 15.0))) < 0.18) continue;
-            vec2 lq = dp / sz;  // never rotated
-            float box = max(abs(lq.x), abs(lq.y));
-            m = box <= 0.7 ? 1.0 : 0.0;
-            thick = box >= 0.55 ? 0.4 : 0.0;
-            colour = texture(atlasTex, (tile + clamp(lq * 0.5 + 0.5, 0.02, 0.98)) / kTiles);
-        }
-
-        // 14. Lighting: key light, bounce light from the effect and from the floor.
-        if (emissive < 0.5 && mShape != 3) {
-            vec3 alb = unpm(colour, vec3(0.5));
-            float nearFloor = exp(-max(S0.y - 0.03, 0.0) * 10.0);
-            vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
-            vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
-            col = mix(col, col * 0.55, thick);  // the side is in shade
-            if (mShape == 1 || mShape >= 8 || mShape < 0)
-                col += vec3(1.0) * pow(max(dot(reflect(-kKey, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8;
-            colour = vec4(min(col, 1.0) * colour.a, colour.a);
-        }
-        // 15. Variety.
-        colour.rgb *= 0.72 + 0.56 * fract(ph * 3.17);
-        // 16.
-        if (mShape == 4) {
-            float grow = 1.0 + mExpand * (1.0 - life);
-            m /= grow * grow;  // the same mass over a bigger area
-        } else if (mShape == 5) {
-            m += 0.18 / (1.0 + dot(l, l) * 10.0);  // halo
-        }
-        // 17. End of life: the edges soften into a blur while it fades.
-        float blob = exp(-dot(lf, lf) * 1.6) * 0.85;
-        m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
-        // 18. Depth: far pieces hazier and dimmer.
-        float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
-        m *= 1.0 - dof * 0.35;
-        if (z > 0.0) colour.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);
-        // 19. Fade.
-        m *= smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
-        if (m <= 0.001) continue;
-
-        // 20. In front of the body when flying at the camera, else behind it.
-        bool inFront = z < -0.05;
-        if (emissive > 0.0) {
-            if (inFront)
-                glowF += colour.rgb * m * emissive;
-            else
-                glowB += colour.rgb * m * emissive;
-            colour *= 1.0 - emissive;
-        }
-        colour *= m;
-        if (inFront)
-            front = colour + front * (1.0 - colour.a);
-        else
-            back = colour + back * (1.0 - colour.a);
+    // 13. Shape.
+    if (mShape == 0) {
+        float th = satan(lf.y, lf.x);
+        float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
+        float r = length(lf);
+        m = 1.0 - smoothstep(rr - 0.06, rr, r);
+        thick = smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r) * 0.35;
+        colour = mapped;
+    } else if (mShape == 1) {
+        float nn = 3.0 + floor(fract(ph * 0.37) * 3.0);
+        float th = satan(lf.y, lf.x) + ph;
+        float rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
+        float r = length(lf);
+        m = 1.0 - smoothstep(0.82 * rp - 0.03, 0.82 * rp, r);
+        thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, r);
+        colour = mapped;
+        colour.rgb += 0.3 * thick * colour.a;  // the cut edge catches light
+    } else if (mShape == 2) {
+        float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
+        m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
+        thick = smoothstep(w - 0.1, w - 0.02, abs(lf.x)) * 0.25;
+        colour = mapped;
+        colour.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
+        colour.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * colour.a;  // midrib
+    } else if (mShape == 3) {
+        vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, -1.0);
+        vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
+        q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
+        float r = length(q);
+        m = 1.0 - smoothstep(0.85, 1.0, r);
+        vec3 body = unpm(centre, vec3(0.6));
+        vec3 nd = vec3(q * 0.9, sqrt(max(1.0 - dot(q, q) * 0.81, 0.0)));
+        float fr = pow(1.0 - nd.z, 3.0);
+        vec3 c = mix(body * 1.05 + 0.08, px.env + body * 0.6 + 0.25, fr) +
+                 vec3(1.0) * pow(max(dot(reflect(-kKey, nd), vec3(0.0, 0.0, 1.0)), 0.0), 50.0) * 1.6;
+        float alpha = 0.85 + 0.15 * fr;
+        // Premultiplied like every other layer colour.
+        colour = vec4(min(c, 1.0) * alpha, alpha);
+        n = nd;
+        dif = 1.0;
+        backside = 1.0;
+    } else if (mShape == 4) {
+        float rot = age * (0.6 + 0.4 * fract(ph));
+        vec2 o1 = vec2(cos(ph + rot), sin(ph + rot)) * 0.45;
+        vec2 o2 = vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot)) * 0.4;
+        float r = length(l);
+        vec2 d1 = l - o1;
+        vec2 d2 = l - o2;
+        m = (exp(-2.2 * r * r) + 0.7 * exp(-3.0 * dot(d1, d1)) + 0.6 * exp(-3.5 * dot(d2, d2))) * 0.32;
+        colour = vec4(unpm(texture(atlasTex, (tile + clamp(l * 0.15 + 0.5, 0.02, 0.98)) / kTiles), vec3(0.5)), 1.0);
+        emissive = mAdditive;
+    } else if (mShape == 5) {
+        float r = length(l);
+        float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
+        m = (exp(-14.0 * r * r) +
+             (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) + exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x)) * 0.5) *
+            mix(1.0, tw, mTwinkle);
+        colour = vec4(mix(unpm(centre, vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
+        emissive = 1.0;
+    } else if (mShape == 6) {
+        vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, 1.0);
+        vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
+        float len = 1.0 + mStretch * spd * 14.0 + blurLen;
+        float along = clamp(q.x / len, -1.0, 0.3);
+        m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len)) *
+            mix(1.0, 0.7 + 0.3 * sin(ptime * 30.0 + 7.0 * ph), mTwinkle);
+        float cool = smoothstep(0.0, 1.0, age / max(mLife, 0.001));
+        colour = vec4(mix(mix(unpm(centre, vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8,
+                          vec3(1.0, 0.35, 0.08), cool * 0.6),
+                      1.0);
+        emissive = 1.0;
+    } else if (mShape == 7) {
+        m = 1.0 - smoothstep(0.7, 1.0, length(l));
+        colour = vec4(unpm(centre, vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(i), 3.0))), 1.0);
+    } else {
+        // Flickers out in about 18 % of the 1/15 s slots.
+        if (rnd(i, uint(floor(ptime * 15.0)), kFlickerStream) < 0.18) return;
+        vec2 lq = dp / sz;  // never rotated
+        float box = max(abs(lq.x), abs(lq.y));
+        m = box <= 0.7 ? 1.0 : 0.0;
+        thick = box >= 0.55 ? 0.4 : 0.0;
+        colour = texture(atlasTex, (tile + clamp(lq * 0.5 + 0.5, 0.02, 0.98)) / kTiles);
     }
 
-    vec4 gB = vec4(glowB, clamp(max(max(glowB.r, glowB.g), glowB.b), 0.0, 1.0));
-    vec4 gF = vec4(glowF, clamp(max(max(glowF.r, glowF.g), glowF.b), 0.0, 1.0));
-    vec4 behind = back + gB * (1.0 - back.a);
-    behind += vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);
-    vec4 res = f + behind * (1.0 - f.a);  // pieces behind the body show only where the effect is transparent
-    vec4 infront = front + gF * (1.0 - front.a);
-    vec4 o = infront + res * (1.0 - infront.a);
-    // Always valid premultiplied output, whatever the glow adds up to.
+    // 14. Lighting: key light, bounce light from the effect and from the floor.
+    if (emissive < 0.5 && mShape != 3) {
+        vec3 alb = unpm(colour, vec3(0.5));
+        float nearFloor = exp(-max(S0.y - 0.03, 0.0) * 10.0);
+        vec3 floorBounce = unpm(px.floorSample, px.env) * 0.25 * nearFloor;
+        vec3 col = alb * (0.34 + 0.8 * dif) * backside + px.env * alb * 0.45 + floorBounce * alb;
+        col = mix(col, col * 0.55, thick);  // the side is in shade
+        if (mShape == 1 || mShape >= 8 || mShape < 0)
+            col += vec3(1.0) * pow(max(dot(reflect(-kKey, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8;
+        colour = vec4(min(col, 1.0) * colour.a, colour.a);
+    }
+    // 15. Variety.
+    colour.rgb *= 0.72 + 0.56 * fract(ph * 3.17);
+    // 16.
+    if (mShape == 4) {
+        float grow = 1.0 + mExpand * (1.0 - life);
+        m /= grow * grow;  // the same mass over a bigger area
+    } else if (mShape == 5) {
+        m += 0.18 / (1.0 + dot(l, l) * 10.0);  // halo
+    }
+    // 17. End of life: the edges soften into a blur while it fades.
+    float blob = exp(-dot(lf, lf) * 1.6) * 0.85;
+    m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
+    // 18. Depth: far pieces hazier and dimmer.
+    float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
+    m *= 1.0 - dof * 0.35;
+    if (z > 0.0) colour.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);
+    // 19. Fade.
+    m *= smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
+    if (m <= 0.001) return;
+
+    // 20. In front of the body when flying at the camera, else behind it.
+    bool inFront = z < -0.05;
+    if (emissive > 0.0) {
+        if (inFront)
+            px.glowF += colour.rgb * m * emissive;
+        else
+            px.glowB += colour.rgb * m * emissive;
+        colour *= 1.0 - emissive;
+    }
+    colour *= m;
+    if (inFront)
+        px.front = colour + px.front * (1.0 - colour.a);
+    else
+        px.back = colour + px.back * (1.0 - colour.a);
+}
+
+// Always valid premultiplied output, whatever the glow adds up to.
+vec4 validPremultiplied(vec4 o)
+{
     if (any(isnan(o)) || any(isinf(o))) o = vec4(0.0);
     o.a = clamp(o.a, 0.0, 1.0);
     o.rgb = clamp(o.rgb, vec3(0.0), vec3(o.a));
-    fragColor = o;
+    return o;
 }
+
+// The lowest piece left in the list, -1 when it is empty.
+int firstPiece(uvec4 w)
+{
+    return w.x != 0u ? findLSB(w.x) : w.y != 0u ? 24 + findLSB(w.y) : w.z != 0u ? 48 + findLSB(w.z) :
+           w.w != 0u ? 72 + findLSB(w.w) : -1;
+}
+
+#ifdef PLAIN_TILES
+void main() { fragColor = validPremultiplied(texture(fxTex, uv)); }
+#else
+void main()
+{
+    Pixel px;
+    px.P = vec2(uv.x * aspect, uv.y);
+    px.nearBottom = uv.y < 0.08;
+    px.front = vec4(0.0);
+    px.back = vec4(0.0);
+    px.glowF = vec3(0.0);
+    px.glowB = vec3(0.0);
+    px.floorShadow = 0.0;
+    vec4 f = texture(fxTex, uv);
+
+    {
+        // Light the effect throws around this pixel and the floor below it, the same for every piece.
+        vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                    texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+        px.env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+        px.floorSample = texture(fxTex, vec2(uv.x, 0.04));
+#ifdef EVERY_PIECE
+        for (int i = 0; i < kPieces; ++i) drawPiece(i, px);
+#else
+        // The tile's pieces in ascending order, so later pieces still go over earlier ones. This program draws
+        // only tiles with at least one piece: the loop tests at its end.
+        uvec4 words = uvec4(tileWords);
+        int i = firstPiece(words);
+        do {
+            drawPiece(i, px);
+            words[i / 24] &= ~(1u << uint(i % 24));
+            i = firstPiece(words);
+        } while (i >= 0);
+#endif
+    }
+
+    vec4 gB = vec4(px.glowB, clamp(max(max(px.glowB.r, px.glowB.g), px.glowB.b), 0.0, 1.0));
+    vec4 gF = vec4(px.glowF, clamp(max(max(px.glowF.r, px.glowF.g), px.glowF.b), 0.0, 1.0));
+    vec4 behind = px.back + gB * (1.0 - px.back.a);
+    behind += vec4(0.0, 0.0, 0.0, px.floorShadow) * (1.0 - behind.a);
+    vec4 res = f + behind * (1.0 - f.a);  // pieces behind the body show only where the effect is transparent
+    vec4 infront = px.front + gF * (1.0 - px.front.a);
+    vec4 o = infront + res * (1.0 - infront.a);
+    fragColor = validPremultiplied(o);
+}
+#endif

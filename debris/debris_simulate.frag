@@ -22,7 +22,7 @@ uniform float stage;
 uniform float dt;
 uniform float amount;
 uniform float inertia;
-uniform float seed;
+uniform uint frame;  // debris frame counter: every frame draws new numbers
 uniform float aspect;  // render width / render height
 uniform float useMotion;
 
@@ -32,12 +32,25 @@ uniform float mRest, mFric, mCollide, mFloor;
 const int kCandidates = 24;
 const float kNormalStep = 0.004;  // uv, central differences of the large blur
 
-float h21(vec2 p)
+// Integer hash (lowbias32): every bit of the frame counter matters, so the numbers keep their full variety
+// however long the show runs. rnd() gives one uniform number in [0, 1) per piece, frame and stream; all four
+// stages of a frame draw the same ones. debris/DebrisHash.h is the same hash for the CPU.
+uint mixBits(uint x)
 {
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
 }
+float rnd(int i, uint n, uint stream)
+{
+    return float(mixBits(mixBits(mixBits(n) ^ uint(i)) ^ stream) >> 8) * (1.0 / 16777216.0);
+}
+// Streams: one per random choice (candidates take 24 each).
+const uint kSpawnStream = 0u, kDripStream = 1u, kBirthStream = 2u, kTurbStream = 6u, kCandXStream = 8u,
+           kCandYStream = 32u;
 
 float wideAt(vec2 p) { return texture(fieldTex, p).b; }
 
@@ -52,7 +65,6 @@ bool finite4(vec4 v) { return !any(isnan(v)) && !any(isinf(v)); }
 void main()
 {
     int i = int(gl_FragCoord.x);
-    float fi = float(i);
     ivec2 tc = ivec2(i, 0);
     vec4 S0 = texelFetch(s0Tex, tc, 0);
     vec4 S1 = texelFetch(s1Tex, tc, 0);
@@ -83,8 +95,8 @@ void main()
         vec2 vOld = vel;
         vel = gv + (vOld - gv) * k;
         // 2. Turbulence; it reaches the position from the next frame on.
-        vel += vec2(h21(vec2(fi, seed)) - 0.5, h21(vec2(seed, fi + 5.0)) - 0.5) * mTurb * vec2(1.0 / aspect, 1.0) *
-               sqrt(dt) * 4.0;
+        vel += vec2(rnd(i, frame, kTurbStream) - 0.5, rnd(i, frame, kTurbStream + 1u) - 0.5) * mTurb *
+               vec2(1.0 / aspect, 1.0) * sqrt(dt) * 4.0;
         // 3. The exact integral of step 1.
         pos += gv * dt + (vOld - gv) * tau * (1.0 - k);
         // 4.
@@ -159,11 +171,10 @@ void main()
         life -= dt / (mLife * L);
         // 11. Bounds.
         if (pos.x < -0.2 || pos.x > 1.2 || pos.y < -0.2 || pos.y > 1.35) life = 0.0;
-    } else if (h21(vec2(fi, seed)) < min(amount * 0.6 * mSpawn, 0.95)) {
+    } else if (rnd(i, frame, kSpawnStream) < min(amount * 0.6 * mSpawn, 0.95)) {
         // A dead piece looks for a soft, moving, opaque edge of the body.
         for (int kc = 0; kc < kCandidates; ++kc) {
-            float fk = float(kc);
-            vec2 cand = vec2(h21(vec2(fi * 1.37 + fk, seed * 1.1)), h21(vec2(fk * 2.11 + fi, seed * 1.7 + 3.0)));
+            vec2 cand = vec2(rnd(i, frame, kCandXStream + uint(kc)), rnd(i, frame, kCandYStream + uint(kc)));
             vec2 bv = texture(physTex, cand).rg * 1.6;
             float spd = length(vec2(bv.x * aspect, bv.y));
             float edge = 1.0 - abs(texture(fieldTex, cand).b - 0.5) * 2.0;
@@ -174,10 +185,10 @@ void main()
             vec2 nout = gl > 1e-5 ? -gn / gl : vec2(0.0);
             bool drip = mDrip > 0.0 && nout.y < -0.55 && spd < 0.15;
             if (spd < 0.15 && !drip) continue;
-            if (drip && h21(vec2(fi + 3.0, seed * 2.3)) > 0.25) continue;
+            if (drip && rnd(i, frame, kDripStream) > 0.25) continue;
 
-            vec4 hh = vec4(h21(vec2(fi, seed + 7.0)), h21(vec2(fi + 9.0, seed)), h21(vec2(seed, fi * 3.0)),
-                           h21(vec2(seed * 0.7, fi + 11.0)));
+            vec4 hh = vec4(rnd(i, frame, kBirthStream), rnd(i, frame, kBirthStream + 1u), rnd(i, frame, kBirthStream + 2u),
+                           rnd(i, frame, kBirthStream + 3u));
             float strong = smoothstep(0.15, 1.2, spd);
             vec2 inherited = bv * mInherit * inertia;
 

@@ -1,6 +1,7 @@
 // Helpers for the debris GL tests: pieces as the four state texels, uploads into the state textures and
-// the effect target, and a CPU model of one simulation step of a living piece, written from the rules of
-// the simulation (drag and gravity solved exactly, body, floor, walls, depth, rotation, ageing, bounds).
+// the effect target, and a CPU model of the simulation written from its rules: one step of a living piece
+// (drag and gravity solved exactly, turbulence, body, floor, walls, depth, rotation, ageing, bounds) and the
+// birth of a dead one on a moving body whose first candidate passes.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "debris/Debris.h"
+#include "debris/DebrisHash.h"
 #include "tests/gl/PipelineSupport.h"
 
 namespace testdebris {
@@ -116,11 +118,19 @@ struct ModelParams {
     float aspect = 1.0f;
     float collide = 1.0f;  // Collide
     float ground = 1.0f;   // Ground
+    float amount = 0.0f;   // Debris
+    uint32_t frame = 0;    // debris frame counter of the step
+    int piece = 0;         // index of the piece stepped
     debris::MaterialPreset m{};
 };
 
-// One step of a living piece (life > 0) with no turbulence.
-inline Piece modelStep(Piece p, const ModelParams& mp, const Fields& fields) {
+inline float smoothstep(float a, float b, float x) {
+    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// One step of a living piece (life > 0); `turbulence` false leaves the random push out.
+inline Piece modelStep(Piece p, const ModelParams& mp, const Fields& fields, bool turbulence = true) {
     const debris::MaterialPreset& m = mp.m;
     const float dt = mp.dt, asp = mp.aspect;
     const float mCollide = m.mCollide * mp.collide;
@@ -133,6 +143,11 @@ inline Piece modelStep(Piece p, const ModelParams& mp, const Fields& fields) {
     const float ox = p.vx(), oy = p.vy();
     p.vx() = ox * k;
     p.vy() = gvy + (oy - gvy) * k;
+    if (turbulence) {
+        const float push = m.mTurb * std::sqrt(dt) * 4.0f;
+        p.vx() += (debris::pieceRandom(mp.piece, mp.frame, debris::stream::kTurb) - 0.5f) * push / asp;
+        p.vy() += (debris::pieceRandom(mp.piece, mp.frame, debris::stream::kTurb + 1) - 0.5f) * push;
+    }
     p.x() += ox * tau * (1.0f - k);
     p.y() += gvy * dt + (oy - gvy) * tau * (1.0f - k);
     const float age = (1.0f - p.life()) * m.mLife;
@@ -205,6 +220,52 @@ inline Piece modelStep(Piece p, const ModelParams& mp, const Fields& fields) {
     p.s[2][2] = 0.0f;  // spawned only in the frame of birth
     p.s[2][3] = L;
     return p;
+}
+
+// The birth of dead piece `i` (Inertia 1) on a body that moves at (bodyVx, bodyVy) everywhere, whose large
+// blur rises to the right (outward normal (-1, 0)) and whose effect output is opaque, so the first candidate
+// passes. False when the piece does not try to spawn in this frame.
+inline bool modelBirth(int i, const ModelParams& mp, float bodyVx, float bodyVy, Piece& out) {
+    using debris::pieceRandom;
+    namespace st = debris::stream;
+    const debris::MaterialPreset& m = mp.m;
+    const uint32_t n = mp.frame;
+    const float asp = mp.aspect;
+    if (!(pieceRandom(i, n, st::kSpawn) < std::min(mp.amount * 0.6f * m.mSpawn, 0.95f))) return false;
+    Piece p;
+    p.x() = pieceRandom(i, n, st::kCandX);
+    p.y() = pieceRandom(i, n, st::kCandY);
+    const float bvx = bodyVx * 1.6f, bvy = bodyVy * 1.6f;
+    const float spd = std::hypot(bvx * asp, bvy);
+    const float nx = -1.0f, ny = 0.0f;
+    float hh[4];
+    for (uint32_t c = 0; c < 4; ++c) hh[c] = pieceRandom(i, n, st::kBirth + c);
+    const float strong = smoothstep(0.15f, 1.2f, spd);
+    const float ix = bvx * m.mInherit, iy = bvy * m.mInherit;
+    const float pop = m.mPop * (0.6f + 0.8f * hh[2]) * (0.5f + strong);
+    float vx = ix + nx * pop / asp + (hh[0] - 0.5f) * 0.14f / asp * (0.5f + strong);
+    float vy = iy + ny * pop + (hh[1] - 0.5f) * 0.14f * (0.5f + strong);
+    p.zVel() = (hh[3] - 0.5f) * 2.0f * (m.mPop * 1.8f + 0.15f) * (0.4f + strong);
+    p.gravity() = (m.mG >= 0.0f && m.mG < 0.5f) ? 0.02f + 0.12f * hh[0] : m.mG * (0.8f + 0.4f * hh[0]);
+    p.spin() = (hh[1] - 0.5f) * 2.0f * m.mSpin * (0.5f + strong);
+    p.tiltSpeed() = (hh[2] - 0.5f) * 2.0f * (m.mSpin * 1.2f + 0.4f) * (0.4f + strong);
+    const float sMid = 0.5f * (m.mSizeMin + m.mSizeMax);
+    const float target = m.mSizeBy >= 0.0f ? m.mSizeMax : m.mSizeMin;
+    float size = (sMid + (target - sMid) * strong * std::fabs(m.mSizeBy)) * (0.65f + 0.7f * hh[2]);
+    size *= std::exp((hh[3] - 0.5f) * 1.9f);
+    size = std::clamp(size, m.mSizeMin * 0.4f, m.mSizeMax * 2.0f);
+    const float massK = std::clamp(size / std::max(sMid, 0.0001f), 0.4f, 2.5f);
+    const float lag = 0.7f + 0.6f * (hh[1] * 5.3f - std::floor(hh[1] * 5.3f));
+    p.vx() = (vx - ix) / std::sqrt(massK) + ix * lag;
+    p.vy() = (vy - iy) / std::sqrt(massK) + iy * lag;
+    p.life() = 1.0f;
+    p.size() = size;
+    p.s[2][1] = hh[0] * 97.0f;
+    p.s[2][2] = 1.0f;
+    const float l = hh[0] * 7.31f + hh[3];
+    p.lifeScale() = 0.6f + 0.8f * (l - std::floor(l));
+    out = p;
+    return true;
 }
 
 }  // namespace testdebris

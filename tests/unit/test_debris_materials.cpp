@@ -22,6 +22,11 @@ TEST(DebrisMaterials, SelectionFromTheMaterialOption) {
         {1.0f, 0.35f, 9, 9},       // "Auto" on Dadiri is "Digital"
         {1.0f, 0.35f, 3, 3},       // "Auto" is whatever the effect hands over
         {0.5f, 0.35f, 4, 4},       // a half rounds away from zero: "Auto"
+        {0.49999997f, 0.35f, 9, -1},  // the float below a half is "None", not carried up by v + 0.5
+        {1.4999999f, 0.35f, 9, 9},    // below 1.5: still "Auto"
+        {-0.49999997f, 0.35f, 9, -1},
+        {2.5f, 0.35f, 9, 1},          // halves away from zero: "Solid"
+        {8388609.0f, 0.35f, 9, 9},    // odd integers where floats are 1 apart stay themselves (clamped preset)
         {2.0f, 0.35f, 9, 0},       // "Fragment"
         {1.5f, 0.35f, 9, 0},       // rounds up to "Fragment"
         {3.0f, 0.35f, 9, 1},       // "Solid"
@@ -42,6 +47,19 @@ TEST(DebrisMaterials, SelectionFromTheMaterialOption) {
     for (const Case& c : cases)
         EXPECT_EQ(debris::selectPreset(c.material, c.debris, c.autoMaterial), c.preset)
             << "Material " << c.material << ", Debris " << c.debris << ", auto " << c.autoMaterial;
+}
+
+// Exact rounding: the floats nearest every half from -12.5 to 12.5 round as their exact values do.
+TEST(DebrisMaterials, MaterialRoundsExactlyNearEveryHalf) {
+    for (int k = -13; k <= 12; ++k) {
+        float v = static_cast<float>(k) + 0.5f;
+        for (int step = 0; step < 4; ++step) v = std::nextafter(v, -100.0f);
+        for (int step = 0; step < 9; ++step, v = std::nextafter(v, 100.0f)) {
+            const double d = v;  // exact
+            const int want = static_cast<int>(d < 0.0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5));
+            EXPECT_EQ(debris::materialOption(v), want) << std::hexfloat << v;
+        }
+    }
 }
 
 TEST(DebrisMaterials, TableHoldsTheMaterialsBehaviour) {

@@ -19,7 +19,8 @@ namespace fxbench {
 
 namespace {
 
-constexpr int kSolid = 1;  // lit polygons with a cut edge: a middle-cost shape
+constexpr int kSolid = 1;             // lit polygons with a cut edge: a middle-cost shape
+constexpr float kSolidOption = 3.0f;  // its Material label
 constexpr int kLivingCounts[3] = {0, 48, 96};
 
 // Four state rows with `living` pieces spread over the picture at the material's middle size, flying.
@@ -44,14 +45,31 @@ void uploadPieces(const debris::DebrisState& state, int living) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+void fillAtlas(const debris::DebrisState& state) {
+    // Opaque tiles, as cut from an opaque effect output.
+    kit::ScopedFramebuffer fb(state.currentAtlas().framebuffer());
+    kit::ScopedViewport keep;
+    glViewport(0, 0, debris::kAtlasWidth, debris::kAtlasHeight);
+    const GLfloat orange[4] = {0.9f, 0.5f, 0.2f, 1.0f};
+    glClearBufferfv(GL_COLOR, 0, orange);
+}
+
 struct Output {
     const char* label;
     uint32_t w, h;
-    std::unique_ptr<TimedDadiri> fx;
+    std::unique_ptr<TimedDadiri> fx;      // for the segments
+    std::unique_ptr<TimedDadiri> none;    // whole frames, Material "None"
+    std::unique_ptr<TimedDadiri> pieces;  // whole frames, Material "Solid"
     host::HostFramebuffer fb;
     debris::Debris debris;
-    std::vector<double> effect, simulation[3], atlas[3], composite[3];
+    std::vector<double> effect, frameNone[3], frameDebris[3], simulation[3], atlas[3], tiles[3], composite[3];
 };
+
+bool makeInstance(std::unique_ptr<TimedDadiri>& fx, GpuTimer& passTimer, const Output& o, float material) {
+    fx = std::make_unique<TimedDadiri>(passTimer);
+    const kit::ViewportStruct vp{0, 0, o.w, o.h};
+    return fx->set("Render_Scale", 1.0f) && fx->set("Material", material) && fx->initGL(vp);
+}
 
 }  // namespace
 
@@ -70,24 +88,20 @@ bool benchDebris(int rounds) {
         pipeline::clearToZero(field);
     }
     Output outputs[2];
-    outputs[0].label = "1280x720";
-    outputs[0].w = 1280, outputs[0].h = 720;
-    outputs[1].label = "1920x1080";
-    outputs[1].w = 1920, outputs[1].h = 1080;
+    outputs[0].label = "1920x1080";
+    outputs[0].w = 1920, outputs[0].h = 1080;
+    outputs[1].label = "3840x2160";
+    outputs[1].w = 3840, outputs[1].h = 2160;
     for (Output& o : outputs) {
-        o.fx = std::make_unique<TimedDadiri>(passTimer);
-        const kit::ViewportStruct vp{0, 0, o.w, o.h};
-        if (!o.fb.create(o.w, o.h) || !o.fx->set("Render_Scale", 1.0f) || !o.fx->initGL(vp) ||
+        if (!o.fb.create(o.w, o.h) || !makeInstance(o.fx, passTimer, o, 0.0f) ||
+            !makeInstance(o.none, passTimer, o, 0.0f) || !makeInstance(o.pieces, passTimer, o, kSolidOption) ||
             !o.debris.ensure(static_cast<int>(o.w), static_cast<int>(o.h))) {
             std::fprintf(stderr, "fxbench: no targets for %s\n", o.label);
             return false;
         }
-        // Opaque tiles, as cut from an opaque effect output.
-        kit::ScopedFramebuffer fb(o.debris.state().currentAtlas().framebuffer());
-        kit::ScopedViewport keep;
-        glViewport(0, 0, debris::kAtlasWidth, debris::kAtlasHeight);
-        const GLfloat orange[4] = {0.9f, 0.5f, 0.2f, 1.0f};
-        glClearBufferfv(GL_COLOR, 0, orange);
+        o.none->timePass(false);
+        o.pieces->timePass(false);
+        fillAtlas(o.debris.state());
     }
     debris::DebrisFrame frame;
     frame.maskField = field.texture();
@@ -96,21 +110,36 @@ bool benchDebris(int rounds) {
     frame.preset = kSolid;
     kit::TextureStruct record = input.record();
     kit::TextureStruct* records[1] = {&record};
+    auto timedFrame = [&](Output& o, TimedDadiri& fx, bool gpuTimer) {
+        const kit::ProcessOpenGLStruct hostFrame{1, records, o.fb.fbo()};
+        o.fb.bind();
+        if (gpuTimer) timer.begin();
+        const bool ok = fx.processOpenGL(hostFrame);
+        if (gpuTimer) timer.end();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) std::fprintf(stderr, "fxbench: frame failed for %s\n", o.label);
+        return ok;
+    };
     for (int r = -1; r < rounds; ++r) {  // round -1 warms the driver's shader variants up
         for (Output& o : outputs) {
-            const kit::ProcessOpenGLStruct hostFrame{1, records, o.fb.fbo()};
-            o.fb.bind();
-            const bool ok = o.fx->processOpenGL(hostFrame);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            if (!ok) {
-                std::fprintf(stderr, "fxbench: frame failed for %s\n", o.label);
-                return false;
-            }
+            if (!timedFrame(o, *o.fx, false)) return false;
             if (r >= 0) o.effect.push_back(passTimer.milliseconds());
             for (int c = 0; c < 3; ++c) {
+                // Whole frames, the same input and settings but for the Material; the debris instance holds
+                // `living` pieces when its frame starts.
+                if (!timedFrame(o, *o.none, true)) return false;
+                const double none = timer.milliseconds();
+                const debris::DebrisState& state = o.pieces->frameSequence().debris().state();
+                if (state.complete()) {
+                    uploadPieces(state, kLivingCounts[c]);
+                    fillAtlas(state);
+                }
+                if (!timedFrame(o, *o.pieces, true)) return false;
+                const double withPieces = timer.milliseconds();
+
                 uploadPieces(o.debris.state(), kLivingCounts[c]);
                 kit::ScopedViewport keep;
-                double ms[3] = {0.0, 0.0, 0.0};
+                double ms[4] = {0.0, 0.0, 0.0, 0.0};
                 timer.begin();
                 o.debris.runSimulation(quad, frame);
                 timer.end();
@@ -119,36 +148,50 @@ bool benchDebris(int rounds) {
                 o.debris.runAtlas(quad);
                 timer.end();
                 ms[1] = timer.milliseconds();
+                timer.begin();
+                o.debris.runTiles(quad, 1.0f / 60.0f);
+                timer.end();
+                ms[2] = timer.milliseconds();
                 o.fb.bind();
+                glViewport(0, 0, static_cast<GLsizei>(o.w), static_cast<GLsizei>(o.h));
                 timer.begin();
                 o.debris.composite(quad, 1.0f / 60.0f);
                 timer.end();
-                ms[2] = timer.milliseconds();
+                ms[3] = timer.milliseconds();
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 if (r >= 0) {
+                    o.frameNone[c].push_back(none);
+                    o.frameDebris[c].push_back(withPieces);
                     o.simulation[c].push_back(ms[0]);
                     o.atlas[c].push_back(ms[1]);
-                    o.composite[c].push_back(ms[2]);
+                    o.tiles[c].push_back(ms[2]);
+                    o.composite[c].push_back(ms[3]);
                 }
             }
         }
     }
-    std::printf("debris segment beside the effect pass (Dadiri, Render_Scale Full; material Solid), ms, medians of "
-                "%d rounds:\n",
+    std::printf("debris beside the effect pass (Dadiri, Render_Scale Full; material Solid), ms, medians of %d "
+                "rounds:\n",
                 rounds);
     for (Output& o : outputs) {
         const double effect = median(o.effect);
         std::printf("  %-9s effect pass %8.3f\n", o.label, effect);
         for (int c = 0; c < 3; ++c) {
+            const double none = median(o.frameNone[c]), with = median(o.frameDebris[c]);
             const double comp = median(o.composite[c]);
-            std::printf("    %2d living: simulation %7.3f  atlas %7.3f  composite %8.3f  composite / effect pass %.3f\n",
-                        kLivingCounts[c], median(o.simulation[c]), median(o.atlas[c]), comp,
+            std::printf("    %2d living: frame None %8.3f  Solid %8.3f  Solid / None %.3f\n", kLivingCounts[c], none,
+                        with, none > 0 ? with / none : 0.0);
+            std::printf("               simulation %7.3f  atlas %7.3f  tiles %7.3f  composite %8.3f  "
+                        "composite / effect pass %.3f\n",
+                        median(o.simulation[c]), median(o.atlas[c]), median(o.tiles[c]), comp,
                         effect > 0 ? comp / effect : 0.0);
         }
     }
     for (Output& o : outputs) {
         o.debris.release();
         o.fx->deInitGL();
+        o.none->deInitGL();
+        o.pieces->deInitGL();
         o.fb.release();
     }
     field.release();

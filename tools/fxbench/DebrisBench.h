@@ -1,5 +1,6 @@
-// The "debris" segment (simulation, atlas and composite) beside the effect pass, at 1280x720 and
-// 1920x1080 outputs with 0, 48 and 96 living pieces.
+// Debris beside the effect pass at 1920x1080 and 3840x2160 outputs with 0, 48 and 96 living pieces: whole
+// frames with Material "Solid" against the same frames with "None", and the debris passes one by one
+// (simulation, atlas, reach and tile lists, composite) against the effect pass.
 #pragma once
 
 namespace fxbench {

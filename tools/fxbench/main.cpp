@@ -11,8 +11,8 @@
 //             3840x2160), timed through the framework's draw hooks; --full adds "Full" on 7680x4320.
 // fields      the fields segment (mask, motion, physics, inertia filter) beside the effect pass at "Full" on
 //             1920x1080 and 3840x2160: the segment stays on the 480-column grid, the effect pass grows.
-// debris      simulation, atlas and composite beside the effect pass at 1280x720 and 1920x1080 with 0, 48 and
-//             96 living pieces: the composite loops over every piece for every output pixel.
+// debris      whole frames with Material "Solid" against "None", and the simulation, atlas, tile lists and
+//             composite beside the effect pass, at 1920x1080 and 3840x2160 with 0, 48 and 96 living pieces.
 // --compare   two plug-in binaries side by side (NEW defaults to the ZizEdovov of this build): whole frame
 //             and segments at 1280x720, 1920x1080 and 3840x2160, GL calls of a steady frame, and whether
 //             their pictures agree (CompareBench.h); --motion with Motion_Mode "Motion" (stab and reveal run).

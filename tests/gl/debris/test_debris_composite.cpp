@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "kit/Scoped.h"
 #include "tests/gl/DebrisSupport.h"
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         REQUIRE_PIPELINE_GL();
         ASSERT_TRUE(composite_.compile());
+        ASSERT_TRUE(tiles_.compile());
         ASSERT_TRUE(state_.create());
         // Every tile an opaque orange patch, as tiles cut from an opaque effect output are.
         testdebris::uploadPicture(state_.currentAtlas().texture(), debris::kAtlasWidth, debris::kAtlasHeight,
@@ -30,19 +32,33 @@ protected:
     }
     void TearDown() override {
         composite_.release();
+        tiles_.releasePrograms();
+        tiles_.releaseTargets();
         state_.release();
         out_.release();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
     // The composite of these pieces over `effect` into a size x size float target.
+    // The render size is the output's, `aspect` only the pieces' projection (as a stretched output has it).
+    // `with` another composite program: the reference that visits every piece.
     std::vector<Vec4> draw(GLuint effect, const std::vector<Piece>& pieces, int preset, int size = 128,
-                           float ptime = 0.0f, float aspect = 1.0f) {
-        if (out_.width() != size) {
+                           float ptime = 0.0f, float aspect = 1.0f, const debris::DebrisComposite* with = nullptr,
+                           int height = 0) {
+        if (height <= 0) height = size;
+        if (out_.width() != size || out_.height() != height) {
             out_.release();
-            EXPECT_TRUE(out_.create(size, size, GL_RGBA32F));
+            EXPECT_TRUE(out_.create(size, height, GL_RGBA32F));
         }
         testdebris::uploadCurrent(state_, pieces);
+        debris::TileInputs t;
+        t.aspect = aspect;
+        t.preset = &materialPreset(preset);
+        EXPECT_TRUE(tiles_.ensure(size, height));
+        {
+            kit::ScopedViewport keep;
+            tiles_.run(testpipe::quad(), state_, t);
+        }
         debris::CompositeInputs in;
         in.effect = effect;
         in.aspect = aspect;
@@ -50,8 +66,8 @@ protected:
         in.preset = &materialPreset(preset);
         {
             kit::ScopedFramebuffer fb(out_.framebuffer());
-            glViewport(0, 0, size, size);
-            composite_.draw(testpipe::quad(), state_, in);
+            glViewport(0, 0, size, height);
+            (with ? *with : composite_).draw(testpipe::quad(), state_, tiles_, in);
         }
         return testpipe::readBack(out_);
     }
@@ -66,6 +82,7 @@ protected:
     }
 
     debris::DebrisComposite composite_;
+    debris::DebrisTiles tiles_;
     debris::DebrisState state_;
     pipeline::RenderTarget out_;
 };
@@ -155,16 +172,74 @@ TEST_F(DebrisCompositeTest, DigitalPiecesSnapToTheirGridUnrotatedAndFlicker) {
     EXPECT_EQ(image(0.53f, 0.7f), base);  // and never rotated
     EXPECT_NE(image(0.55f, 0.0f), base);  // the next cell
 
-    // About 18 % of the pieces vanish in each slot: 8 pieces over 100 slots.
+    // About 18 % of the pieces vanish in each slot, in the first minute as after 3,000 s of debris time:
+    // 8 pieces over 100 slots each (5 standard deviations: 0.07). Every piece flickers.
     std::vector<Piece> pieces;
     for (int i = 0; i < 8; ++i) pieces.push_back(livingPiece(0.1f + 0.1f * static_cast<float>(i), 0.5f, 0, 0, 0.03f, 3.0f));
-    int gone = 0;
-    for (int slot = 0; slot < 100; ++slot) {
-        const std::vector<Vec4> got = draw(clear.id(), pieces, kDigital, 64, (static_cast<float>(slot) + 0.5f) / 15.0f);
-        for (int i = 0; i < 8; ++i)
-            if (at(got, 0.1f + 0.1f * static_cast<float>(i), 0.5f)[3] < 0.5f) ++gone;
+    for (const float start : {10.0f, 3000.0f}) {
+        int gone = 0;
+        int flickered[8] = {};
+        for (int slot = 0; slot < 100; ++slot) {
+            const float ptime = start + (static_cast<float>(slot) + 0.5f) / 15.0f;
+            const std::vector<Vec4> got = draw(clear.id(), pieces, kDigital, 64, ptime);
+            for (int i = 0; i < 8; ++i)
+                if (at(got, 0.1f + 0.1f * static_cast<float>(i), 0.5f)[3] < 0.5f) ++gone, ++flickered[i];
+        }
+        EXPECT_NEAR(gone / 800.0, 0.18, 0.07) << "debris time " << start;
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_GT(flickered[i], 0) << "piece " << i << " never flickers at " << start;
+            EXPECT_LT(flickered[i], 60) << "piece " << i << " hardly shows at " << start;
+        }
     }
-    EXPECT_NEAR(gone / 800.0, 0.18, 0.06);
+}
+
+// The tile lists change which pieces a pixel visits, never the picture: the tiled composite equals the one
+// that visits every piece at every pixel with no reach test, for random pieces of every material (every
+// shape), near and far, young and dying, fast and still, straddling tiles, larger than a tile, partly
+// outside the picture and low enough for the contact shadow.
+TEST_F(DebrisCompositeTest, TiledCompositeEqualsVisitingEveryPiece) {
+    debris::DebrisComposite reference;
+    ASSERT_TRUE(reference.compile(std::string(), true));
+    FloatTexture fx(4, 2, {{0.6f, 0.2f, 0.1f, 1.0f}, {0, 0, 0, 0}, {0.2f, 0.3f, 0.6f, 0.7f}, {0, 0, 0, 0},
+                          {0, 0, 0, 0}, {0.5f, 0.5f, 0.2f, 0.9f}, {0, 0, 0, 0}, {0.05f, 0.05f, 0.05f, 0.3f}}, true);
+    const float aspect = 16.0f / 9.0f;
+    std::mt19937 rng(20);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    for (int preset = 0; preset < debris::kPresetCount; ++preset) {
+        const debris::MaterialPreset& m = materialPreset(preset);
+        std::vector<Piece> pieces;
+        for (int i = 0; i < debris::kPieces; ++i) {
+            const bool big = i % 9 == 0;  // larger than a 16-pixel tile
+            Piece p = livingPiece(uni(-0.15f, 1.15f), i % 4 == 0 ? uni(-0.05f, 0.2f) : uni(-0.1f, 1.25f),
+                                  uni(-3.0f, 3.0f), uni(-3.0f, 3.0f),
+                                  big ? uni(0.08f, 0.2f) : uni(m.mSizeMin * 0.4f, m.mSizeMax * 2.0f), m.mG);
+            p.life() = i % 7 == 0 ? 0.0f : uni(0.0005f, 1.0f);  // some dead, many in the last half of life
+            p.angle() = uni(-6.0f, 6.0f);
+            p.tilt() = uni(-6.0f, 6.0f);
+            p.s[2][1] = uni(0.0f, 97.0f);
+            p.z() = i % 5 == 0 ? uni(-1.1f, -0.05f) : uni(-0.3f, 3.0f);
+            if (i % 11 == 0) p.vx() = p.vy() = 0.0f;
+            pieces.push_back(p);
+        }
+        // One straddling the picture's left edge and four tiles, one on the floor.
+        pieces[1] = livingPiece(0.0f, 16.0f / 108.0f, 0.0f, 0.0f, 0.05f, m.mG);
+        pieces[2] = livingPiece(0.5f, 0.04f, 0.2f, 0.0f, 0.02f, m.mG);
+        for (const float ptime : {1.3f, 2000.7f}) {
+            const std::vector<Vec4> tiled = draw(fx.id(), pieces, preset, 192, ptime, aspect, nullptr, 108);
+            const std::vector<Vec4> every = draw(fx.id(), pieces, preset, 192, ptime, aspect, &reference, 108);
+            const std::vector<Vec4> alone = draw(fx.id(), {}, preset, 192, ptime, aspect, nullptr, 108);
+            float worst = 0.0f;
+            double changed = 0.0;
+            for (size_t k = 0; k < tiled.size(); ++k)
+                for (size_t c = 0; c < 4; ++c) {
+                    worst = std::max(worst, std::fabs(tiled[k][c] - every[k][c]));
+                    changed += std::fabs(every[k][c] - alone[k][c]);
+                }
+            EXPECT_LE(worst, 1.0f / 255.0f) << "preset " << preset << ", debris time " << ptime;
+            EXPECT_GT(changed, 100.0) << "the pieces show, preset " << preset;
+        }
+    }
+    reference.release();
 }
 
 TEST_F(DebrisCompositeTest, OutputIsValidPremultipliedForEveryMaterial) {

@@ -20,7 +20,7 @@ using testgl::Vec4;
 constexpr int kW = 64, kH = 36;  // render size: aspect 16:9
 constexpr float kAspect = static_cast<float>(kW) / static_cast<float>(kH);
 constexpr int kF = 64;           // field textures, kF x kF
-constexpr int kSolid = 1, kLeaf = 2, kWater = 3, kFragment = 0, kSand = 8;
+constexpr int kSolid = 1, kLeaf = 2, kWater = 3, kFragment = 0, kGasFire = 5, kSand = 8;
 
 class DebrisSimulation : public testing::Test {
 protected:
@@ -72,8 +72,10 @@ protected:
                                        float collide = 1.0f, float ground = 1.0f, float dt = 1.0f / 60.0f) {
         testdebris::uploadCurrent(debris_.state(), pieces);
         const std::vector<Piece> got = step(fields, frame(preset, 0.0f, collide, ground, dt));
-        const ModelParams mp = model(preset, collide, ground, dt);
+        ModelParams mp = model(preset, collide, ground, dt);
+        mp.frame = debris_.frameCounter();
         for (size_t i = 0; i < pieces.size(); ++i) {
+            mp.piece = static_cast<int>(i);
             const Piece want = testdebris::modelStep(pieces[i], mp, fields);
             for (int k = 0; k < 4; ++k)
                 for (int c = 0; c < 4; ++c) {
@@ -107,6 +109,8 @@ TEST_F(DebrisSimulation, FreeFlightFollowsTheExactDragSolution) {
     for (int f = 0; f < 6; ++f) pieces = expectModelStep(pieces, Fields(), kSolid);
     // A long frame (1/15 s) as well.
     pieces = expectModelStep(pieces, Fields(), kSolid, 1.0f, 1.0f, 1.0f / 15.0f);
+    // Gas Fire's turbulence pushes every piece its own random way each frame, as the model does.
+    for (int f = 0; f < 3; ++f) expectModelStep(pieces, Fields(), kGasFire);
     EXPECT_FLOAT_EQ(pieces[3].z(), -1.1f);
     // After seven frames the middle piece has fallen and the floater barely.
     EXPECT_LT(pieces[0].vy(), 0.5f);
@@ -289,6 +293,130 @@ TEST_F(DebrisSpawn, MovingOpaqueEdgeSpawnsWithTheStatedChance) {
     double vx = 0.0;
     for (Piece p : sand.births) vx += p.vx();
     EXPECT_GT(vx / sand.births.size(), 0.3);
+}
+
+// One frame of births with fixed inputs pins every birth value against the model: position, velocity, depth
+// velocity, gravity, spin, tilt speed, size, piece seed and life scale, for a heavy, a floating and a
+// dripping material.
+TEST_F(DebrisSpawn, BirthValuesFollowTheModel) {
+    Fields body;  // the large blur rises to the right: the outward normal is (-1, 0) everywhere
+    body.mask = [](float x, float) { return Vec4{1.0f, 0.5f, 0.2f + 0.6f * x, 0.0f}; };
+    body.bodyVx = 0.5f;
+    body.bodyVy = 0.3f;
+    for (const int preset : {kSolid, kFragment, kWater}) {
+        SCOPED_TRACE(preset);
+        testdebris::uploadCurrent(debris_.state(), {});
+        const std::vector<Piece> got = step(body, frame(preset, 1.0f));
+        ModelParams mp = model(preset);
+        mp.amount = 1.0f;
+        mp.frame = debris_.frameCounter();
+        int born = 0;
+        for (int i = 0; i < debris::kPieces; ++i) {
+            const Piece& g = got[static_cast<size_t>(i)];
+            Piece want;
+            if (!testdebris::modelBirth(i, mp, body.bodyVx, body.bodyVy, want)) {
+                EXPECT_EQ(g.life(), 0.0f) << "piece " << i << " does not try this frame";
+                continue;
+            }
+            ++born;
+            if (want.x() < 0.012f) continue;  // the blur's gradient is clamped at the picture's edge
+            for (int k = 0; k < 4; ++k)
+                for (int c = 0; c < 4; ++c) {
+                    const float w = want.s[k][static_cast<size_t>(c)];
+                    EXPECT_NEAR(g.s[k][static_cast<size_t>(c)], w, 2e-5f + 2e-5f * std::fabs(w))
+                        << "piece " << i << ", S" << k << "." << "xyzw"[c];
+                }
+        }
+        EXPECT_GT(born, 40);
+    }
+}
+
+// The random numbers keep their variety however long debris runs: spawn rate, where candidates land and the
+// turbulence agree at frame counter 500 and 8,500.
+TEST_F(DebrisSpawn, RandomnessHoldsAtAnyFrameCounter) {
+    struct Figures {
+        double rate, meanX, meanY, varX, varY;
+    };
+    auto spawning = [&](uint32_t start) {
+        debris_.setClock(start - 1, 0.0f);  // the next frame is `start`
+        const Count c = run(movingEdge(), frame(kSolid, 0.35f), 40);
+        Figures f{static_cast<double>(c.spawned) / c.trials, 0, 0, 0, 0};
+        for (const Piece& p : c.births) f.meanX += p.x(), f.meanY += p.y();
+        const double n = static_cast<double>(c.births.size());
+        f.meanX /= n;
+        f.meanY /= n;
+        for (const Piece& p : c.births)
+            f.varX += (p.x() - f.meanX) * (p.x() - f.meanX), f.varY += (p.y() - f.meanY) * (p.y() - f.meanY);
+        f.varX /= n;
+        f.varY /= n;
+        return f;
+    };
+    for (const uint32_t start : {500u, 8500u}) {
+        const Figures f = spawning(start);
+        SCOPED_TRACE(start);
+        // About 800 births: 5 standard deviations of each figure.
+        EXPECT_NEAR(f.rate, 0.21, 0.033);
+        EXPECT_NEAR(f.meanX, 0.5, 0.05);
+        EXPECT_NEAR(f.meanY, 0.5, 0.05);
+        EXPECT_NEAR(f.varX, 1.0 / 12.0, 0.02);  // uniform over the picture
+        EXPECT_NEAR(f.varY, 1.0 / 12.0, 0.02);
+    }
+
+    // Turbulence: what the step adds beyond the model without it, over 96 Gas Fire pieces in 20 frames.
+    const ModelParams mp = model(kGasFire);
+    const double sdY = materialPreset(kGasFire).mTurb * std::sqrt(1.0 / 60.0) * 4.0 / std::sqrt(12.0);
+    const double sdX = sdY / kAspect;
+    std::vector<Piece> pieces;
+    for (int i = 0; i < debris::kPieces; ++i)
+        pieces.push_back(livingPiece(0.1f + 0.008f * static_cast<float>(i), 0.5f, 0.1f, 0.2f, 0.03f, -0.9f));
+    for (const uint32_t start : {500u, 8500u}) {
+        SCOPED_TRACE(start);
+        debris_.setClock(start - 1, 0.0f);
+        std::vector<double> px(pieces.size()), py(pieces.size()), pyy(pieces.size());
+        double sx = 0, sy = 0, sxx = 0, syy = 0;
+        const int frames = 20;
+        for (int f = 0; f < frames; ++f) {
+            testdebris::uploadCurrent(debris_.state(), pieces);
+            const std::vector<Piece> got = step(Fields(), frame(kGasFire));
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                const Piece calm = testdebris::modelStep(pieces[i], mp, Fields(), false);
+                const double tx = got[i].vx() - calm.vx(), ty = got[i].vy() - calm.vy();
+                sx += tx, sy += ty, sxx += tx * tx, syy += ty * ty;
+                py[i] += ty;
+                pyy[i] += ty * ty;
+            }
+        }
+        const double n = static_cast<double>(frames * debris::kPieces);
+        EXPECT_NEAR(sx / n, 0.0, 5.0 * sdX / std::sqrt(n));
+        EXPECT_NEAR(sy / n, 0.0, 5.0 * sdY / std::sqrt(n));
+        EXPECT_NEAR(std::sqrt(sxx / n), sdX, 0.1 * sdX);
+        EXPECT_NEAR(std::sqrt(syy / n), sdY, 0.1 * sdY);
+        // A jitter, not a steady drift: each piece's push changes from frame to frame.
+        double within = 0.0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const double m = py[i] / frames;
+            within += std::sqrt(std::max(pyy[i] / frames - m * m, 0.0));
+        }
+        EXPECT_GT(within / static_cast<double>(pieces.size()), 0.8 * sdY);
+    }
+}
+
+// A debris program that does not compile switches debris off, and it stays off (no compile per frame)
+// until the clean-up hook; the next set-up compiles again.
+TEST(DebrisPrograms, AFailedCompileSwitchesDebrisOffUntilCleanUp) {
+    REQUIRE_PIPELINE_GL();
+    debris::Debris d;
+    d.setShaderPrefix("#error broken on purpose");
+    EXPECT_FALSE(d.ensure(kW, kH));
+    EXPECT_TRUE(d.programsFailed());
+    d.setShaderPrefix(std::string());
+    EXPECT_FALSE(d.ensure(kW, kH)) << "not tried again before the clean-up";
+    EXPECT_FALSE(d.state().complete());
+    d.release();
+    EXPECT_FALSE(d.programsFailed());
+    EXPECT_TRUE(d.ensure(kW, kH));
+    d.release();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(DebrisSpawn, StillBodySpawnsOnlyDrips) {

@@ -1,0 +1,62 @@
+// What the composite's pixels share, worked out once per frame on the GPU: each piece's projected centre,
+// reach and contact-shadow reach (a 96 x 1 row), and for every tile of 16 x 16 render pixels the list of
+// pieces that can reach it (a bit per piece). The composite then visits only its tile's pieces, so its cost
+// follows the pieces that are there, not all 96. Nothing is read back to the CPU.
+#pragma once
+
+#include <string>
+
+#include "debris/DebrisState.h"
+#include "debris/MaterialUniforms.h"
+#include "kit/ScreenQuad.h"
+
+namespace debris {
+
+constexpr int kTilePixels = 16;  // render pixels per tile side
+
+struct TileInputs {
+    float lastDt = 1.0f / 60.0f;  // frame interval, seconds
+    float aspect = 1.0f;          // render width / render height
+    const MaterialPreset* preset = nullptr;
+};
+
+class DebrisTiles {
+public:
+    // Both programs; `prefix` goes after the version line (tests use it).
+    bool compile(const std::string& prefix = std::string());
+    void releasePrograms();
+    bool ready() const { return reach_.ready() && tiles_.ready(); }
+
+    // The reach row, and the tile grid for this render size (made anew only when the size changes).
+    bool ensure(int renderWidth, int renderHeight);
+    void releaseTargets();
+
+    // The reach pass over the current set, then the tile pass. Leaves the viewport at the tile grid's size;
+    // the caller keeps the host's state out.
+    void run(const kit::ScreenQuad& quad, const DebrisState& state, const TileInputs& in) const;
+
+    GLuint reachTexture() const { return reachRow_.texture(); }
+    GLuint tileTexture() const { return grid_.texture(); }
+    const pipeline::RenderTarget& tileGrid() const { return grid_; }
+    const pipeline::RenderTarget& reachRow() const { return reachRow_; }
+    // Tiles per unit of uv on each axis (the grid's last tiles may be partly outside the picture).
+    float tileScaleX() const { return static_cast<float>(width_) / kTilePixels; }
+    float tileScaleY() const { return static_cast<float>(height_) / kTilePixels; }
+
+private:
+    pipeline::PassProgram reach_;
+    pipeline::PassProgram tiles_;
+    MaterialUniforms material_;
+    pipeline::RenderTarget reachRow_;
+    pipeline::RenderTarget grid_;
+    int width_ = 0;  // render size the grid was made for
+    int height_ = 0;
+    struct {
+        GLint s0 = -1, s1 = -1, s2 = -1, s3 = -1, lastDt = -1, aspect = -1;
+    } reachLoc_;
+    struct {
+        GLint reachTex = -1, tileScale = -1, aspect = -1;
+    } tileLoc_;
+};
+
+}  // namespace debris
