@@ -1,5 +1,7 @@
 #include "debris/DebrisPasses.h"
 
+#include <string>
+
 #include "debris/DebrisTiles.h"
 #include "kit/Scoped.h"
 
@@ -114,24 +116,31 @@ bool DebrisComposite::compile(const std::string& prefix, bool everyPiece) {
     release();
     everyPiece_ = everyPiece;
     const std::string vertex = withPrefix(kDebrisTileQuads, prefix);
-    bool made = pieces_.compile(vertex, withPrefix(kDebrisComposite, everyPiece ? prefix + "\n#define EVERY_PIECE"
-                                                                                 : prefix));
-    if (made && !everyPiece)
+    bool made = true;
+    if (everyPiece) {
+        made = pieces_[0].compile(vertex, withPrefix(kDebrisComposite, prefix + "\n#define EVERY_PIECE"));
+    } else {
         made = plain_.compile(vertex, withPrefix(kDebrisComposite, prefix + "\n#define PLAIN_TILES"));
+        for (int shape = 0; shape < kShapes && made; ++shape)
+            made = pieces_[shape].compile(
+                vertex, withPrefix(kDebrisComposite, prefix + "\n#define SHAPE " + std::to_string(shape)));
+    }
     if (made) glGenVertexArrays(1, &vertexArray_);
     if (!made || vertexArray_ == 0) {
         release();
         return false;
     }
     plainLoc_ = resolve(plain_);
-    piecesLoc_ = resolve(pieces_);
-    material_.resolve(pieces_.id());
+    for (int shape = 0; shape < kShapes; ++shape) {
+        piecesLoc_[shape] = resolve(pieces_[shape]);
+        if (pieces_[shape].ready()) material_[shape].resolve(pieces_[shape].id());
+    }
     return true;
 }
 
 void DebrisComposite::release() {
     plain_.release();
-    pieces_.release();
+    for (auto& p : pieces_) p.release();
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
     vertexArray_ = 0;
 }
@@ -154,8 +163,9 @@ DebrisComposite::Locations DebrisComposite::resolve(const kit::ShaderProgram& pr
     return loc;
 }
 
-void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Locations& loc, int tileClass,
-                                const DebrisTiles& tiles, const CompositeInputs& in) const {
+void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Locations& loc,
+                                const MaterialUniforms* material, int tileClass, const DebrisTiles& tiles,
+                                const CompositeInputs& in) const {
     kit::ScopedProgram use(program.id());
     glUniform1i(loc.fxTex, comp::kFx);
     glUniform1i(loc.atlasTex, comp::kAtlas);
@@ -170,7 +180,7 @@ void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Locatio
     glUniform1f(loc.lastDt, in.lastDt);
     glUniform1f(loc.aspect, in.aspect);
     glUniform1f(loc.ptime, in.ptime);
-    if (tileClass != 0) material_.set(*in.preset, 1.0f, 1.0f);
+    if (material) material->set(*in.preset, 1.0f, 1.0f);
     if (tileClass < 0)
         glDrawArrays(GL_TRIANGLES, 0, 6);
     else
@@ -190,10 +200,11 @@ void DebrisComposite::draw(const kit::ScreenQuad&, const DebrisState& state, con
     // Left unbound afterwards, as the screen quad leaves it.
     glBindVertexArray(vertexArray_);
     if (everyPiece_) {
-        drawTiles(pieces_, piecesLoc_, -1, tiles, in);
+        drawTiles(pieces_[0], piecesLoc_[0], &material_[0], -1, tiles, in);
     } else {
-        drawTiles(plain_, plainLoc_, 0, tiles, in);
-        drawTiles(pieces_, piecesLoc_, 1, tiles, in);
+        const int shape = in.preset->mShape >= 0 && in.preset->mShape < kShapes ? in.preset->mShape : kShapes - 1;
+        drawTiles(plain_, plainLoc_, nullptr, 0, tiles, in);
+        drawTiles(pieces_[shape], piecesLoc_[shape], &material_[shape], 1, tiles, in);
     }
     glBindVertexArray(0);
 }

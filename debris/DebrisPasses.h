@@ -84,7 +84,7 @@ public:
     // of the tile lists (tests only).
     bool compile(const std::string& prefix = std::string(), bool everyPiece = false);
     void release();
-    bool ready() const { return pieces_.ready() && (everyPiece_ || plain_.ready()) && vertexArray_ != 0; }
+    bool ready() const { return pieces_[0].ready() && (everyPiece_ || plain_.ready()) && vertexArray_ != 0; }
     // Into whatever framebuffer is bound, at the viewport and blend state in force, reading the current set
     // and atlas and this frame's tile lists.
     void draw(const kit::ScreenQuad& quad, const DebrisState& state, const DebrisTiles& tiles,
@@ -96,13 +96,14 @@ private:
         GLint lastDt = -1, aspect = -1, ptime = -1, tileScale = -1, tileClass = -1;
     };
     static Locations resolve(const kit::ShaderProgram& program);
-    void drawTiles(const kit::ShaderProgram& program, const Locations& loc, int tileClass, const DebrisTiles& tiles,
-                   const CompositeInputs& in) const;
+    void drawTiles(const kit::ShaderProgram& program, const Locations& loc, const MaterialUniforms* material,
+                   int tileClass, const DebrisTiles& tiles, const CompositeInputs& in) const;
 
-    kit::ShaderProgram plain_;   // tiles no piece reaches
-    kit::ShaderProgram pieces_;  // tiles with pieces (or, for the reference, the whole picture)
-    MaterialUniforms material_;
-    Locations plainLoc_, piecesLoc_;
+    static constexpr int kShapes = 9;  // shape 8 stands for every number beyond
+    kit::ShaderProgram plain_;            // tiles no piece reaches
+    kit::ShaderProgram pieces_[kShapes];  // tiles with pieces, one program per shape (the reference: one)
+    MaterialUniforms material_[kShapes];
+    Locations plainLoc_, piecesLoc_[kShapes];
     GLuint vertexArray_ = 0;  // no attributes: the vertex shader makes the quads
     bool everyPiece_ = false;
 };

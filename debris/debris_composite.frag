@@ -5,7 +5,8 @@
 // Writes premultiplied colour into the host's framebuffer with the host's blend state.
 //
 // A pixel visits only the pieces its tile lists (debris_tiles.frag), in ascending order, so the layering is
-// that of all 96. The tiles no piece reaches are drawn by this text compiled with PLAIN_TILES: the effect
+// that of all 96. SHAPE, when defined, fixes the shape number. The tiles no piece reaches are drawn by this
+// text compiled with PLAIN_TILES: the effect
 // output alone (debris_tile_quads.vert chooses the program per tile). Compiled with EVERY_PIECE it visits
 // every piece at every pixel with no reach test at all: the reference the tile lists are checked against.
 in vec2 uv;
@@ -24,7 +25,12 @@ uniform float lastDt;  // seconds
 uniform float aspect;  // render width / render height
 uniform float ptime;   // debris time, seconds
 uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
+#ifdef SHAPE
+// One program per shape: the other shapes' code is gone, which a renderer that runs every branch needs.
+#define mShape SHAPE
+#else
 uniform int mShape;
+#endif
 
 const int kPieces = 96;
 const float kCamera = 2.0;  // camera distance, picture heights

@@ -187,8 +187,8 @@ void main()
             if (spd < 0.15 && !drip) continue;
             if (drip && rnd(i, frame, kDripStream) > 0.25) continue;
 
-            vec4 hh = vec4(rnd(i, frame, kBirthStream), rnd(i, frame, kBirthStream + 1u), rnd(i, frame, kBirthStream + 2u),
-                           rnd(i, frame, kBirthStream + 3u));
+            vec4 hh = vec4(rnd(i, frame, kBirthStream), rnd(i, frame, kBirthStream + 1u),
+                           rnd(i, frame, kBirthStream + 2u), rnd(i, frame, kBirthStream + 3u));
             float strong = smoothstep(0.15, 1.2, spd);
             vec2 inherited = bv * mInherit * inertia;
 

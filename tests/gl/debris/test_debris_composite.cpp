@@ -175,7 +175,8 @@ TEST_F(DebrisCompositeTest, DigitalPiecesSnapToTheirGridUnrotatedAndFlicker) {
     // About 18 % of the pieces vanish in each slot, in the first minute as after 3,000 s of debris time:
     // 8 pieces over 100 slots each (5 standard deviations: 0.07). Every piece flickers.
     std::vector<Piece> pieces;
-    for (int i = 0; i < 8; ++i) pieces.push_back(livingPiece(0.1f + 0.1f * static_cast<float>(i), 0.5f, 0, 0, 0.03f, 3.0f));
+    for (int i = 0; i < 8; ++i)
+        pieces.push_back(livingPiece(0.1f + 0.1f * static_cast<float>(i), 0.5f, 0, 0, 0.03f, 3.0f));
     for (const float start : {10.0f, 3000.0f}) {
         int gone = 0;
         int flickered[8] = {};

@@ -159,8 +159,8 @@ Vec4 modelPixel(const Piece& p, const debris::MaterialPreset& m, float u, float 
     if (emissive < 0.5f && shape != 3) {
         // No light from a transparent effect output: only the key light.
         const float nl2 = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
-        const float spec = (shape == 1 || shape >= 8) ? std::pow(std::max(-L[2] + 2.0f * nl2 * n[2], 0.0f), 40.0f) * 0.8f
-                                                      : 0.0f;
+        const float shine = std::pow(std::max(-L[2] + 2.0f * nl2 * n[2], 0.0f), 40.0f) * 0.8f;
+        const float spec = (shape == 1 || shape >= 8) ? shine : 0.0f;
         for (size_t c = 0; c < 3; ++c) {
             float x = col[c] / col[3] * (0.34f + 0.8f * dif) * backside;
             x = x + (x * 0.55f - x) * thick + spec;
