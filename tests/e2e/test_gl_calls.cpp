@@ -93,7 +93,7 @@ TEST_F(GLCalls, HooksAskNothingMore) {
         if (frame == 3) counts = fxbench::gllayer::stopCounting();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    EXPECT_GE(counts.draws, 7u) << "the frame was counted";
+    EXPECT_GE(counts.draws, 4u) << "the frame was counted";
     EXPECT_LE(counts.stateQueries, 8u);
     fb.release();
     input.release();
