@@ -181,8 +181,8 @@ TEST_F(DebrisCompositeTest, DigitalPiecesSnapToTheirGridUnrotatedAndFlicker) {
         int gone = 0;
         int flickered[8] = {};
         for (int slot = 0; slot < 100; ++slot) {
-            const float ptime = start + (static_cast<float>(slot) + 0.5f) / 15.0f;
-            const std::vector<Vec4> got = draw(clear.id(), pieces, kDigital, 64, ptime);
+            const float slotTime = start + (static_cast<float>(slot) + 0.5f) / 15.0f;
+            const std::vector<Vec4> got = draw(clear.id(), pieces, kDigital, 64, slotTime);
             for (int i = 0; i < 8; ++i)
                 if (at(got, 0.1f + 0.1f * static_cast<float>(i), 0.5f)[3] < 0.5f) ++gone, ++flickered[i];
         }
