@@ -19,7 +19,7 @@ uniform sampler2D s0Tex;     // state: position, velocity
 uniform sampler2D s1Tex;     // life, gravity, angle, spin
 uniform sampler2D s2Tex;     // size, piece seed, spawned, life scale
 uniform sampler2D s3Tex;     // depth, depth velocity, tilt, tilt speed
-uniform sampler2D reachTex;  // per piece: projected centre, reach, shadow reach (debris_reach.frag)
+uniform sampler2D reachTex;  // per piece: projected centre, reach, shadow reach; cos, sin (debris_reach.frag)
 
 uniform float lastDt;  // seconds
 uniform float aspect;  // render width / render height
@@ -141,14 +141,16 @@ void drawPiece(int i, inout Pixel px)
     // 9. Orientation and foreshortening.
     float a = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
     float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
-    float ct = cos(tilt);
+    // Without flutter the angle and tilt are the piece's own: their cos and sin come from the reach row.
+    vec4 trig = mFlutW > 0.0 ? vec4(cos(a), sin(a), cos(tilt), sin(tilt)) : texelFetch(reachTex, ivec2(i, 1), 0);
+    float ct = trig.z;
     float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
-    float ca = cos(a);
-    float sa = sin(a);
+    float ca = trig.x;
+    float sa = trig.y;
     vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
     vec2 lf = vec2(l.x / fore, l.y);
     // 10. Surface.
-    vec3 n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
+    vec3 n = normalize(vec3(ca * trig.w, sa * trig.w, ct));
     float dif = abs(dot(n, kKey));
     float backside = ct < 0.0 ? 0.62 : 1.0;
     // 12. Tile.

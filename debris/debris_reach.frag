@@ -1,11 +1,13 @@
 #version 410 core
-// Per-piece reach, once per frame: one fragment per piece over a 96 x 1 target. Writes
+// Per-piece reach, once per frame: one fragment per piece and row over a 96 x 2 target. Row 0 writes
 //   x, y  projected centre (picture heights: x scaled by the aspect, y up)
 //   z     reach: no pixel further from the centre gets a coverage above the composite's 0.001 cut
 //         (-1 for a dead piece)
 //   w     reach of the contact shadow across x, in the bottom band (-1 when the piece casts none)
 // The bounds cover the end-of-life swell and blur, the Digital grid snap, the flutter, the motion blur and
 // the Light halo and arms, so the composite's tile lists never cut a piece.
+// Row 1 holds what every pixel of a piece would otherwise work out alike: cos and sin of its angle, cos and
+// sin of its tilt (only without flutter, which changes them with the age; zero otherwise).
 in vec2 uv;
 out vec4 fragColor;
 
@@ -46,6 +48,12 @@ float shapeRadius(float grow)
 void main()
 {
     ivec2 tc = ivec2(int(gl_FragCoord.x), 0);
+    if (int(gl_FragCoord.y) == 1) {
+        float a = texelFetch(s1Tex, tc, 0).z;
+        float tilt = texelFetch(s3Tex, tc, 0).z;
+        fragColor = mFlutW > 0.0 ? vec4(0.0) : vec4(cos(a), sin(a), cos(tilt), sin(tilt));
+        return;
+    }
     vec4 S0 = texelFetch(s0Tex, tc, 0);
     vec4 S1 = texelFetch(s1Tex, tc, 0);
     vec4 S2 = texelFetch(s2Tex, tc, 0);
