@@ -33,7 +33,7 @@ void DebrisTiles::releasePrograms() {
 }
 
 bool DebrisTiles::ensure(int renderWidth, int renderHeight) {
-    if (!reachRow_.exists() && !reachRow_.create(kPieces, 2, GL_RGBA32F)) return false;
+    if (!reachRow_.exists() && !reachRow_.create(kPieces, 3, GL_RGBA32F)) return false;
     if (grid_.exists() && renderWidth == width_ && renderHeight == height_) return true;
     grid_.release();
     width_ = 0;
@@ -68,7 +68,7 @@ void DebrisTiles::run(const kit::ScreenQuad& quad, const DebrisState& state, con
         glUniform1f(reachLoc_.lastDt, in.lastDt);
         glUniform1f(reachLoc_.aspect, in.aspect);
         material_.set(*in.preset, 1.0f, 1.0f);
-        glViewport(0, 0, kPieces, 2);
+        glViewport(0, 0, kPieces, 3);
         quad.draw();
     }
     kit::ScopedFramebuffer fb(grid_.framebuffer());

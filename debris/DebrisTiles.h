@@ -1,5 +1,5 @@
 // What the composite's pixels share, worked out once per frame on the GPU: each piece's projected centre,
-// reach and contact-shadow reach, with the cos and sin every pixel of a piece shares (a 96 x 2 target), and
+// reach and contact-shadow reach, with what every pixel of a piece shares alike (a 96 x 3 target), and
 // for every tile of 16 x 16 render pixels the list of pieces that can reach it (a bit per piece). The
 // composite then visits only its tile's pieces, so its cost follows the pieces that are there, not all 96.
 // Nothing is read back to the CPU.

@@ -19,7 +19,7 @@ uniform sampler2D s0Tex;     // state: position, velocity
 uniform sampler2D s1Tex;     // life, gravity, angle, spin
 uniform sampler2D s2Tex;     // size, piece seed, spawned, life scale
 uniform sampler2D s3Tex;     // depth, depth velocity, tilt, tilt speed
-uniform sampler2D reachTex;  // per piece: projected centre, reach, shadow reach; cos, sin (debris_reach.frag)
+uniform sampler2D reachTex;  // per piece: centre, reach, shadow reach; what its pixels share (debris_reach.frag)
 
 uniform float lastDt;  // seconds
 uniform float aspect;  // render width / render height
@@ -151,7 +151,9 @@ void drawPiece(int i, inout Pixel px)
     vec2 lf = vec2(l.x / fore, l.y);
     // 10. Surface.
     vec3 n = normalize(vec3(ca * trig.w, sa * trig.w, ct));
-    float dif = abs(dot(n, kKey));
+    vec4 own = texelFetch(reachTex, ivec2(i, 2), 0);  // key light, highlight, near the floor, variety
+    float dif = mFlutW > 0.0 ? abs(dot(n, kKey)) : own.x;
+    float spec = own.y;
     float backside = ct < 0.0 ? 0.62 : 1.0;
     // 12. Tile.
     vec2 tile = vec2(float(i % 12), float(i / 12));
@@ -201,7 +203,6 @@ void drawPiece(int i, inout Pixel px)
         float alpha = 0.85 + 0.15 * fr;
         // Premultiplied like every other layer colour.
         colour = vec4(min(c, 1.0) * alpha, alpha);
-        n = nd;
         dif = 1.0;
         backside = 1.0;
     } else if (mShape == 4) {
@@ -250,16 +251,16 @@ void drawPiece(int i, inout Pixel px)
     // 14. Lighting: key light, bounce light from the effect and from the floor.
     if (emissive < 0.5 && mShape != 3) {
         vec3 alb = unpm(colour, vec3(0.5));
-        float nearFloor = exp(-max(S0.y - 0.03, 0.0) * 10.0);
-        vec3 floorBounce = unpm(px.floorSample, px.env) * 0.25 * nearFloor;
+        vec3 floorBounce = unpm(px.floorSample, px.env) * 0.25 * own.z;
         vec3 col = alb * (0.34 + 0.8 * dif) * backside + px.env * alb * 0.45 + floorBounce * alb;
         col = mix(col, col * 0.55, thick);  // the side is in shade
         if (mShape == 1 || mShape >= 8 || mShape < 0)
-            col += vec3(1.0) * pow(max(dot(reflect(-kKey, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8;
+            col += vec3(1.0) * (mFlutW > 0.0 ? pow(max(dot(reflect(-kKey, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8
+                                             : spec);
         colour = vec4(min(col, 1.0) * colour.a, colour.a);
     }
     // 15. Variety.
-    colour.rgb *= 0.72 + 0.56 * fract(ph * 3.17);
+    colour.rgb *= own.w;
     // 16.
     if (mShape == 4) {
         float grow = 1.0 + mExpand * (1.0 - life);

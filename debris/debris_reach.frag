@@ -1,5 +1,5 @@
 #version 410 core
-// Per-piece reach, once per frame: one fragment per piece and row over a 96 x 2 target. Row 0 writes
+// Per-piece reach, once per frame: one fragment per piece and row over a 96 x 3 target. Row 0 writes
 //   x, y  projected centre (picture heights: x scaled by the aspect, y up)
 //   z     reach: no pixel further from the centre gets a coverage above the composite's 0.001 cut
 //         (-1 for a dead piece)
@@ -7,7 +7,8 @@
 // The bounds cover the end-of-life swell and blur, the Digital grid snap, the flutter, the motion blur and
 // the Light halo and arms, so the composite's tile lists never cut a piece.
 // Row 1 holds what every pixel of a piece would otherwise work out alike: cos and sin of its angle, cos and
-// sin of its tilt (only without flutter, which changes them with the age; zero otherwise).
+// sin of its tilt; row 2 its key light and highlight (both only without flutter, which changes them with the
+// age; zero otherwise), how near the floor it is and its brightness variety.
 in vec2 uv;
 out vec4 fragColor;
 
@@ -22,6 +23,7 @@ uniform float mLife, mStretch, mExpand, mQuant, mFlutA, mFlutW;
 uniform int mShape;
 
 const float kCamera = 2.0;
+const vec3 kKey = vec3(-0.4472, 0.6202, 0.6202);
 // Coverage left beyond the reach: the shape and the end-of-life blob share the composite's 0.001 cut.
 const float kShapeCut = 0.0008;
 const float kBlobCut = 0.0002;
@@ -48,10 +50,21 @@ float shapeRadius(float grow)
 void main()
 {
     ivec2 tc = ivec2(int(gl_FragCoord.x), 0);
-    if (int(gl_FragCoord.y) == 1) {
+    int row = int(gl_FragCoord.y);
+    if (row >= 1) {
         float a = texelFetch(s1Tex, tc, 0).z;
         float tilt = texelFetch(s3Tex, tc, 0).z;
-        fragColor = mFlutW > 0.0 ? vec4(0.0) : vec4(cos(a), sin(a), cos(tilt), sin(tilt));
+        vec4 trig = vec4(cos(a), sin(a), cos(tilt), sin(tilt));
+        if (row == 1) {
+            fragColor = mFlutW > 0.0 ? vec4(0.0) : trig;
+            return;
+        }
+        vec3 n = normalize(vec3(trig.x * trig.w, trig.y * trig.w, trig.z));
+        float dif = abs(dot(n, kKey));
+        float spec = pow(max(dot(reflect(-kKey, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8;
+        float nearFloor = exp(-max(texelFetch(s0Tex, tc, 0).y - 0.03, 0.0) * 10.0);
+        float variety = 0.72 + 0.56 * fract(texelFetch(s2Tex, tc, 0).y * 3.17);
+        fragColor = vec4(mFlutW > 0.0 ? vec2(0.0) : vec2(dif, spec), nearFloor, variety);
         return;
     }
     vec4 S0 = texelFetch(s0Tex, tc, 0);
