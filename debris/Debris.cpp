@@ -65,6 +65,7 @@ void Debris::runTiles(const kit::ScreenQuad& quad, float lastDt) const {
     TileInputs in;
     in.lastDt = lastDt;
     in.aspect = aspect();
+    in.ptime = time_;
     in.preset = &materialPreset(preset_);
     tiles_.run(quad, state_, in);
 }
@@ -89,12 +90,10 @@ void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-void Debris::composite(const kit::ScreenQuad& quad, float lastDt) const {
+void Debris::composite(const kit::ScreenQuad& quad) const {
     CompositeInputs in;
     in.effect = slot_.target()->texture();
-    in.lastDt = lastDt;
     in.aspect = aspect();
-    in.ptime = time_;
     in.preset = &materialPreset(preset_);
     composite_.draw(quad, state_, tiles_, in);
 }

@@ -47,7 +47,7 @@ public:
     // scissor, depth, culling and colour mask out; leaves the frame's viewport behind.
     void simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame);
     // Every piece with the effect output between them, into the bound framebuffer at the viewport in force.
-    void composite(const kit::ScreenQuad& quad, float lastDt) const;
+    void composite(const kit::ScreenQuad& quad) const;
 
     // From the clean-up hook: programs, state, atlas and the pool reference; the next ensure() starts with
     // every piece dead.

@@ -19,7 +19,7 @@ namespace sim {
 constexpr GLuint kFx = 0, kS0 = 1, kS1 = 2, kS2 = 3, kPhys = 4, kField = 5, kMotion = 6, kS3 = 7;
 }
 namespace comp {
-constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kReach = 6, kTiles = 7;
+constexpr GLuint kFx = 0, kAtlas = 1, kReach = 2, kTiles = 3;
 }
 
 }  // namespace
@@ -147,19 +147,17 @@ void DebrisComposite::release() {
 
 DebrisComposite::Locations DebrisComposite::resolve(const kit::ShaderProgram& program) {
     Locations loc;
-    loc.fxTex = program.location("fxTex");
-    loc.atlasTex = program.location("atlasTex");
-    loc.s0 = program.location("s0Tex");
-    loc.s1 = program.location("s1Tex");
-    loc.s2 = program.location("s2Tex");
-    loc.s3 = program.location("s3Tex");
-    loc.reachTex = program.location("reachTex");
-    loc.tileTex = program.location("tileTex");
-    loc.lastDt = program.location("lastDt");
     loc.aspect = program.location("aspect");
-    loc.ptime = program.location("ptime");
-    loc.tileScale = program.location("tileScale");
+    loc.renderSize = program.location("renderSize");
     loc.tileClass = program.location("tileClass");
+    if (program.ready()) {
+        // The samplers' units never change: set once, while the program is new.
+        kit::ScopedProgram use(program.id());
+        glUniform1i(program.location("fxTex"), comp::kFx);
+        glUniform1i(program.location("atlasTex"), comp::kAtlas);
+        glUniform1i(program.location("reachTex"), comp::kReach);
+        glUniform1i(program.location("tileTex"), comp::kTiles);
+    }
     return loc;
 }
 
@@ -167,34 +165,20 @@ void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Locatio
                                 const MaterialUniforms* material, int tileClass, const DebrisTiles& tiles,
                                 const CompositeInputs& in) const {
     kit::ScopedProgram use(program.id());
-    glUniform1i(loc.fxTex, comp::kFx);
-    glUniform1i(loc.atlasTex, comp::kAtlas);
-    glUniform1i(loc.reachTex, comp::kReach);
-    glUniform1i(loc.tileTex, comp::kTiles);
-    glUniform1i(loc.s0, comp::kS0);
-    glUniform1i(loc.s1, comp::kS1);
-    glUniform1i(loc.s2, comp::kS2);
-    glUniform1i(loc.s3, comp::kS3);
-    glUniform2f(loc.tileScale, tiles.tileScaleX(), tiles.tileScaleY());
+    glUniform2f(loc.renderSize, static_cast<float>(tiles.renderWidth()), static_cast<float>(tiles.renderHeight()));
     glUniform1i(loc.tileClass, tileClass);
-    glUniform1f(loc.lastDt, in.lastDt);
     glUniform1f(loc.aspect, in.aspect);
-    glUniform1f(loc.ptime, in.ptime);
     if (material) material->set(*in.preset, 1.0f, 1.0f);
     if (tileClass < 0)
         glDrawArrays(GL_TRIANGLES, 0, 6);
     else
-        glDrawArrays(GL_TRIANGLES, 0, 6 * tiles.tileGrid().width() * tiles.tileGrid().height());
+        glDrawArrays(GL_TRIANGLES, 0, (tileClass == 0 ? 24 : 6) * tiles.tileGrid().width() * tiles.tileGrid().height());
 }
 
 void DebrisComposite::draw(const kit::ScreenQuad&, const DebrisState& state, const DebrisTiles& tiles,
                            const CompositeInputs& in) const {
     kit::ScopedTexture fx(comp::kFx, in.effect);
     kit::ScopedTexture atlas(comp::kAtlas, state.currentAtlas().texture());
-    kit::ScopedTexture s0(comp::kS0, state.current(0).texture());
-    kit::ScopedTexture s1(comp::kS1, state.current(1).texture());
-    kit::ScopedTexture s2(comp::kS2, state.current(2).texture());
-    kit::ScopedTexture s3(comp::kS3, state.current(3).texture());
     kit::ScopedTexture reach(comp::kReach, tiles.reachTexture());
     kit::ScopedTexture grid(comp::kTiles, tiles.tileTexture());
     // Left unbound afterwards, as the screen quad leaves it.

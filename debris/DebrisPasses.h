@@ -34,11 +34,10 @@ class DebrisTiles;
 // A shader's text with `prefix` (defines, for tests and the reference composite) after its version line.
 std::string withPrefix(const char* source, const std::string& prefix);
 
+// What the composite needs beyond the reach pass's rows, which hold everything that moves with time.
 struct CompositeInputs {
     GLuint effect = 0;
-    float lastDt = 1.0f / 60.0f;
     float aspect = 1.0f;
-    float ptime = 0.0f;  // debris time, seconds
     const MaterialPreset* preset = nullptr;
 };
 
@@ -76,8 +75,8 @@ private:
     } loc_;
 };
 
-// Two programs over the tiles: the tiles no piece reaches get the effect output alone, the others the pieces
-// of their list; each tile is drawn by one of them, so every pixel is written once.
+// Two programs over the tiles: within each tile, the rectangle its pieces can draw in gets the pieces of its
+// list, the rest of the tile the effect output alone; every pixel is written once.
 class DebrisComposite {
 public:
     // everyPiece: one program that visits all 96 pieces at every pixel with no reach test, the reference
@@ -92,8 +91,7 @@ public:
 
 private:
     struct Locations {
-        GLint fxTex = -1, atlasTex = -1, s0 = -1, s1 = -1, s2 = -1, s3 = -1, reachTex = -1, tileTex = -1;
-        GLint lastDt = -1, aspect = -1, ptime = -1, tileScale = -1, tileClass = -1;
+        GLint aspect = -1, renderSize = -1, tileClass = -1;
     };
     static Locations resolve(const kit::ShaderProgram& program);
     void drawTiles(const kit::ShaderProgram& program, const Locations& loc, const MaterialUniforms* material,

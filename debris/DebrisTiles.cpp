@@ -19,6 +19,7 @@ bool DebrisTiles::compile(const std::string& prefix) {
     reachLoc_.s2 = reach_.location("s2Tex");
     reachLoc_.s3 = reach_.location("s3Tex");
     reachLoc_.lastDt = reach_.location("lastDt");
+    reachLoc_.ptime = reach_.location("ptime");
     reachLoc_.aspect = reach_.location("aspect");
     material_.resolve(reach_);
     tileLoc_.reachTex = tiles_.location("reachTex");
@@ -33,7 +34,7 @@ void DebrisTiles::releasePrograms() {
 }
 
 bool DebrisTiles::ensure(int renderWidth, int renderHeight) {
-    if (!reachRow_.exists() && !reachRow_.create(kPieces, 3, GL_RGBA32F)) return false;
+    if (!reachRow_.exists() && !reachRow_.create(kPieces, kReachRows, GL_RGBA32F)) return false;
     if (grid_.exists() && renderWidth == width_ && renderHeight == height_) return true;
     grid_.release();
     width_ = 0;
@@ -66,9 +67,10 @@ void DebrisTiles::run(const kit::ScreenQuad& quad, const DebrisState& state, con
         glUniform1i(reachLoc_.s2, 2);
         glUniform1i(reachLoc_.s3, 3);
         glUniform1f(reachLoc_.lastDt, in.lastDt);
+        glUniform1f(reachLoc_.ptime, in.ptime);
         glUniform1f(reachLoc_.aspect, in.aspect);
         material_.set(*in.preset, 1.0f, 1.0f);
-        glViewport(0, 0, kPieces, 3);
+        glViewport(0, 0, kPieces, kReachRows);
         quad.draw();
     }
     kit::ScopedFramebuffer fb(grid_.framebuffer());

@@ -14,10 +14,12 @@
 namespace debris {
 
 constexpr int kTilePixels = 16;  // render pixels per tile side
+constexpr int kReachRows = 8;    // per-piece rows of the reach pass (debris_reach.frag)
 
 struct TileInputs {
     float lastDt = 1.0f / 60.0f;  // frame interval, seconds
     float aspect = 1.0f;          // render width / render height
+    float ptime = 0.0f;           // debris time, seconds
     const MaterialPreset* preset = nullptr;
 };
 
@@ -43,6 +45,8 @@ public:
     // Tiles per unit of uv on each axis (the grid's last tiles may be partly outside the picture).
     float tileScaleX() const { return static_cast<float>(width_) / kTilePixels; }
     float tileScaleY() const { return static_cast<float>(height_) / kTilePixels; }
+    int renderWidth() const { return width_; }
+    int renderHeight() const { return height_; }
 
 private:
     pipeline::PassProgram reach_;
@@ -53,7 +57,7 @@ private:
     int width_ = 0;  // render size the grid was made for
     int height_ = 0;
     struct {
-        GLint s0 = -1, s1 = -1, s2 = -1, s3 = -1, lastDt = -1, aspect = -1;
+        GLint s0 = -1, s1 = -1, s2 = -1, s3 = -1, lastDt = -1, ptime = -1, aspect = -1;
     } reachLoc_;
     struct {
         GLint reachTex = -1, tileScale = -1, aspect = -1;

@@ -5,26 +5,20 @@
 // Writes premultiplied colour into the host's framebuffer with the host's blend state.
 //
 // A pixel visits only the pieces its tile lists (debris_tiles.frag), in ascending order, so the layering is
-// that of all 96. SHAPE, when defined, fixes the shape number. The tiles no piece reaches are drawn by this
-// text compiled with PLAIN_TILES: the effect
-// output alone (debris_tile_quads.vert chooses the program per tile). Compiled with EVERY_PIECE it visits
-// every piece at every pixel with no reach test at all: the reference the tile lists are checked against.
+// that of all 96; what a piece's pixels share comes worked out from the reach pass. SHAPE, when defined,
+// fixes the shape number. Where no piece of the tile can draw (debris_tile_quads.vert), this text compiled
+// with PLAIN_TILES draws the effect output alone. Compiled with EVERY_PIECE it visits every living piece at
+// every pixel with no reach test at all: the reference the tile lists are checked against.
 in vec2 uv;
 flat in vec4 tileWords;  // the pieces of this pixel's tile, 24 bits a channel
 out vec4 fragColor;
 
 uniform sampler2D fxTex;     // this frame's effect output, premultiplied, at the render size
 uniform sampler2D atlasTex;  // piece tiles, 12 x 8
-uniform sampler2D s0Tex;     // state: position, velocity
-uniform sampler2D s1Tex;     // life, gravity, angle, spin
-uniform sampler2D s2Tex;     // size, piece seed, spawned, life scale
-uniform sampler2D s3Tex;     // depth, depth velocity, tilt, tilt speed
-uniform sampler2D reachTex;  // per piece: centre, reach, shadow reach; what its pixels share (debris_reach.frag)
+uniform sampler2D reachTex;  // per piece and row: what all its pixels share (debris_reach.frag)
 
-uniform float lastDt;  // seconds
 uniform float aspect;  // render width / render height
-uniform float ptime;   // debris time, seconds
-uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
+uniform float mAdditive;
 #ifdef SHAPE
 // One program per shape: the other shapes' code is gone, which a renderer that runs every branch needs.
 #define mShape SHAPE
@@ -33,32 +27,8 @@ uniform int mShape;
 #endif
 
 const int kPieces = 96;
-const float kCamera = 2.0;  // camera distance, picture heights
 const vec3 kKey = vec3(-0.4472, 0.6202, 0.6202);
 const vec2 kTiles = vec2(12.0, 8.0);
-
-float h21(vec2 p)
-{
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-
-// Integer hash (the same as the simulation's): full variety for any slot number up to the time wrap.
-uint mixBits(uint x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-float rnd(int i, uint n, uint stream)
-{
-    return float(mixBits(mixBits(mixBits(n) ^ uint(i)) ^ stream) >> 8) * (1.0 / 16777216.0);
-}
-const uint kFlickerStream = 64u;
 
 // What every piece of one pixel shares, and what the pieces add up.
 struct Pixel {
@@ -81,68 +51,37 @@ float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x
 void drawPiece(int i, inout Pixel px)
 {
     vec2 P = px.P;
-    vec2 ctr = vec2(aspect * 0.5, 0.5);
-    ivec2 tc = ivec2(i, 0);
-#ifndef EVERY_PIECE
-    // 2. The reach, worked out once per frame for the piece: nothing of it shows beyond.
-    vec4 reach = texelFetch(reachTex, tc, 0);
-    vec2 toCentre = P - reach.xy;
-    bool reaches = dot(toCentre, toCentre) <= reach.z * reach.z;
+    vec4 R0 = texelFetch(reachTex, ivec2(i, 0), 0);  // projected centre, reach, shadow reach
+#ifdef EVERY_PIECE
+    bool reaches = R0.z >= 0.0;  // every living piece
+#else
+    // 2. The reach: nothing of the piece shows beyond.
+    vec2 toCentre = P - R0.xy;
+    bool reaches = R0.z >= 0.0 && dot(toCentre, toCentre) <= R0.z * R0.z;
     if (!reaches && !px.nearBottom) return;
 #endif
-    vec4 S0 = texelFetch(s0Tex, tc, 0);
-    vec4 S2 = texelFetch(s2Tex, tc, 0);
-    vec4 S3 = texelFetch(s3Tex, tc, 0);
-    float z = S3.x;
-
-    // 1. Projection: nearer pieces are larger.
-    float persp = kCamera / max(kCamera + z, 0.35);
-    vec2 cp = ctr + (vec2(S0.x * aspect, S0.y) - ctr) * persp;
-    vec2 vP = vec2(S0.z * aspect, S0.w) * persp;
-    float spd = length(vP);
-    float sz0 = S2.x * persp;
-    vec2 dp0 = P - cp;
-
     // 3. Contact shadow on the floor, near the bottom of the picture only.
-    float hgt = S0.y - 0.03;
-    if (px.nearBottom && hgt < 0.2) {
-        float alive = texelFetch(s1Tex, tc, 0).x >= 0.001 ? 1.0 : 0.0;
-        vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-        px.floorShadow = max(px.floorShadow, exp(-dot(sp, sp) / max(sz0 * sz0 * 2.0, 1e-6)) *
-                                           exp(-max(hgt, 0.0) * 12.0) * alive * 0.5);
+    vec4 R6 = texelFetch(reachTex, ivec2(i, 6), 0);  // shadow spread and strength, squared growth
+    if (px.nearBottom && R6.y > 0.0) {
+        vec2 sp = vec2(P.x - R0.x, (P.y - 0.03) * 5.0);
+        px.floorShadow = max(px.floorShadow, exp(-dot(sp, sp) / R6.x) * R6.y);
     }
-#ifndef EVERY_PIECE
     // 4.
     if (!reaches) return;
-#endif
-    vec4 S1 = texelFetch(s1Tex, tc, 0);
-    float life = S1.x;
-    if (life <= 0.0) return;
 
-    // 5.
-    float age = (1.0 - life) * mLife;
-    float ph = S2.y;
-    float endB = 1.0 - smoothstep(0.0, 0.5, life);
-    // A size of 0 cannot divide below: a living piece is never that small.
-    float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-5);
-    // 6. Flutter.
-    vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * persp;
-    // 7. Motion blur over one frame of shutter, squeezing along the travel.
-    float blurLen = spd * lastDt * 0.5 / max(sz, 0.0001);
-    if (spd > 0.0001 && mShape != 3 && mShape != 6) {
-        vec2 e = vP / spd;
-        dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
-    }
-    // 8. Snap to a grid of the piece's own size.
-    if (mQuant > 0.5) {
-        float q = max(sz, 0.004);
-        dp = P - (floor(cp / q) + 0.5) * q;
-    }
+    vec4 R3 = texelFetch(reachTex, ivec2(i, 3), 0);  // drawn centre, size, blur length
+    vec4 R4 = texelFetch(reachTex, ivec2(i, 4), 0);  // travel direction, blur squeeze, seed
+    vec4 R5 = texelFetch(reachTex, ivec2(i, 5), 0);  // end of life, depth and fade, depth tint, depth
+    vec4 R7 = texelFetch(reachTex, ivec2(i, 7), 0);  // what the shape needs
+    float sz = R3.z;
+    float blurLen = R3.w;
+    float ph = R4.w;
+    float endB = R5.x;
+    // 5-8. From the drawn centre (flutter and grid snap), squeezed along the travel by the motion blur.
+    vec2 dp = P - R3.xy;
+    dp -= R4.xy * dot(dp, R4.xy) * R4.z;
     // 9. Orientation and foreshortening.
-    float a = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
-    float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
-    // Without flutter the angle and tilt are the piece's own: their cos and sin come from the reach row.
-    vec4 trig = mFlutW > 0.0 ? vec4(cos(a), sin(a), cos(tilt), sin(tilt)) : texelFetch(reachTex, ivec2(i, 1), 0);
+    vec4 trig = texelFetch(reachTex, ivec2(i, 1), 0);
     float ct = trig.z;
     float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
     float ca = trig.x;
@@ -150,10 +89,8 @@ void drawPiece(int i, inout Pixel px)
     vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
     vec2 lf = vec2(l.x / fore, l.y);
     // 10. Surface.
-    vec3 n = normalize(vec3(ca * trig.w, sa * trig.w, ct));
     vec4 own = texelFetch(reachTex, ivec2(i, 2), 0);  // key light, highlight, near the floor, variety
-    float dif = mFlutW > 0.0 ? abs(dot(n, kKey)) : own.x;
-    float spec = own.y;
+    float dif = own.x;
     float backside = ct < 0.0 ? 0.62 : 1.0;
     // 12. Tile.
     vec2 tile = vec2(float(i % 12), float(i / 12));
@@ -174,7 +111,7 @@ void drawPiece(int i, inout Pixel px)
         thick = smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r) * 0.35;
         colour = mapped;
     } else if (mShape == 1) {
-        float nn = 3.0 + floor(fract(ph * 0.37) * 3.0);
+        float nn = R7.x;
         float th = satan(lf.y, lf.x) + ph;
         float rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
         float r = length(lf);
@@ -190,9 +127,9 @@ void drawPiece(int i, inout Pixel px)
         colour.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
         colour.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * colour.a;  // midrib
     } else if (mShape == 3) {
-        vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, -1.0);
+        vec2 e = R4.xy;
         vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-        q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
+        q.x /= R7.x;
         float r = length(q);
         m = 1.0 - smoothstep(0.85, 1.0, r);
         vec3 body = unpm(centre, vec3(0.6));
@@ -206,9 +143,8 @@ void drawPiece(int i, inout Pixel px)
         dif = 1.0;
         backside = 1.0;
     } else if (mShape == 4) {
-        float rot = age * (0.6 + 0.4 * fract(ph));
-        vec2 o1 = vec2(cos(ph + rot), sin(ph + rot)) * 0.45;
-        vec2 o2 = vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot)) * 0.4;
+        vec2 o1 = R7.xy;
+        vec2 o2 = R7.zw;
         float r = length(l);
         vec2 d1 = l - o1;
         vec2 d2 = l - o2;
@@ -217,30 +153,26 @@ void drawPiece(int i, inout Pixel px)
         emissive = mAdditive;
     } else if (mShape == 5) {
         float r = length(l);
-        float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
         m = (exp(-14.0 * r * r) +
              (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) + exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x)) * 0.5) *
-            mix(1.0, tw, mTwinkle);
+            R7.x;
         colour = vec4(mix(unpm(centre, vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
         emissive = 1.0;
     } else if (mShape == 6) {
-        vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, 1.0);
+        vec2 e = R4.xy;
         vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-        float len = 1.0 + mStretch * spd * 14.0 + blurLen;
+        float len = R7.x;
         float along = clamp(q.x / len, -1.0, 0.3);
-        m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len)) *
-            mix(1.0, 0.7 + 0.3 * sin(ptime * 30.0 + 7.0 * ph), mTwinkle);
-        float cool = smoothstep(0.0, 1.0, age / max(mLife, 0.001));
+        m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len)) * R7.y;
         colour = vec4(mix(mix(unpm(centre, vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8,
-                          vec3(1.0, 0.35, 0.08), cool * 0.6),
+                          vec3(1.0, 0.35, 0.08), R7.z * 0.6),
                       1.0);
         emissive = 1.0;
     } else if (mShape == 7) {
         m = 1.0 - smoothstep(0.7, 1.0, length(l));
-        colour = vec4(unpm(centre, vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(i), 3.0))), 1.0);
+        colour = vec4(unpm(centre, vec3(0.7)) * R7.x, 1.0);
     } else {
-        // Flickers out in about 18 % of the 1/15 s slots.
-        if (rnd(i, uint(floor(ptime * 15.0)), kFlickerStream) < 0.18) return;
+        if (R7.x < 0.5) return;  // flickered out in this slot
         vec2 lq = dp / sz;  // never rotated
         float box = max(abs(lq.x), abs(lq.y));
         m = box <= 0.7 ? 1.0 : 0.0;
@@ -254,33 +186,27 @@ void drawPiece(int i, inout Pixel px)
         vec3 floorBounce = unpm(px.floorSample, px.env) * 0.25 * own.z;
         vec3 col = alb * (0.34 + 0.8 * dif) * backside + px.env * alb * 0.45 + floorBounce * alb;
         col = mix(col, col * 0.55, thick);  // the side is in shade
-        if (mShape == 1 || mShape >= 8 || mShape < 0)
-            col += vec3(1.0) * (mFlutW > 0.0 ? pow(max(dot(reflect(-kKey, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8
-                                             : spec);
+        if (mShape == 1 || mShape >= 8 || mShape < 0) col += vec3(1.0) * own.y;
         colour = vec4(min(col, 1.0) * colour.a, colour.a);
     }
     // 15. Variety.
     colour.rgb *= own.w;
     // 16.
     if (mShape == 4) {
-        float grow = 1.0 + mExpand * (1.0 - life);
-        m /= grow * grow;  // the same mass over a bigger area
+        m /= R6.z;  // the same mass over a bigger area
     } else if (mShape == 5) {
         m += 0.18 / (1.0 + dot(l, l) * 10.0);  // halo
     }
     // 17. End of life: the edges soften into a blur while it fades.
     float blob = exp(-dot(lf, lf) * 1.6) * 0.85;
     m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
-    // 18. Depth: far pieces hazier and dimmer.
-    float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
-    m *= 1.0 - dof * 0.35;
-    if (z > 0.0) colour.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);
-    // 19. Fade.
-    m *= smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
+    // 18-19. Depth: far pieces hazier and dimmer; the fade.
+    m *= R5.y;
+    colour.rgb *= R5.z;
     if (m <= 0.001) return;
 
     // 20. In front of the body when flying at the camera, else behind it.
-    bool inFront = z < -0.05;
+    bool inFront = R5.w < -0.05;
     if (emissive > 0.0) {
         if (inFront)
             px.glowF += colour.rgb * m * emissive;

@@ -410,7 +410,7 @@ void FrameSequence::runDebris(const FrameValues& f) {
     d.viewport = f.viewport;  // left behind by the simulation: the composite draws at the host's viewport
     debris_.simulate(quad(), d);
     // The frame's last draw: into the host's framebuffer at its viewport, with its blend state.
-    debris_.composite(quad(), frameState_.frameInterval);
+    debris_.composite(quad());
 }
 
 }  // namespace pipeline

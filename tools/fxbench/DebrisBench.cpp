@@ -63,7 +63,19 @@ struct Output {
     host::HostFramebuffer fb;
     debris::Debris debris;
     std::vector<double> effect, frameNone[3], frameDebris[3], simulation[3], atlas[3], tiles[3], composite[3];
+    size_t busyTiles[3] = {0, 0, 0};
 };
+
+// Tiles whose list holds at least one piece (read back: the benchmark's own figure, not the frame's).
+size_t busyTiles(const pipeline::RenderTarget& grid) {
+    std::vector<float> words(static_cast<size_t>(grid.width()) * static_cast<size_t>(grid.height()) * 4);
+    kit::ScopedFramebuffer read(grid.framebuffer());
+    glReadPixels(0, 0, grid.width(), grid.height(), GL_RGBA, GL_FLOAT, words.data());
+    size_t busy = 0;
+    for (size_t t = 0; t < words.size(); t += 4)
+        busy += words[t] != 0.0f || words[t + 1] != 0.0f || words[t + 2] != 0.0f || words[t + 3] != 0.0f;
+    return busy;
+}
 
 bool makeInstance(std::unique_ptr<TimedDadiri>& fx, GpuTimer& passTimer, const Output& o, float material) {
     fx = std::make_unique<TimedDadiri>(passTimer);
@@ -152,10 +164,11 @@ bool benchDebris(int rounds) {
                 o.debris.runTiles(quad, 1.0f / 60.0f);
                 timer.end();
                 ms[2] = timer.milliseconds();
+                if (r == 0) o.busyTiles[c] = busyTiles(o.debris.tiles().tileGrid());
                 o.fb.bind();
                 glViewport(0, 0, static_cast<GLsizei>(o.w), static_cast<GLsizei>(o.h));
                 timer.begin();
-                o.debris.composite(quad, 1.0f / 60.0f);
+                o.debris.composite(quad);
                 timer.end();
                 ms[3] = timer.milliseconds();
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -185,6 +198,8 @@ bool benchDebris(int rounds) {
                         "composite / effect pass %.3f\n",
                         median(o.simulation[c]), median(o.atlas[c]), median(o.tiles[c]), comp,
                         effect > 0 ? comp / effect : 0.0);
+            const pipeline::RenderTarget& grid = o.debris.tiles().tileGrid();
+            std::printf("               tiles with pieces %zu of %d\n", o.busyTiles[c], grid.width() * grid.height());
         }
     }
     for (Output& o : outputs) {

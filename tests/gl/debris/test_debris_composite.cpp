@@ -53,6 +53,7 @@ protected:
         testdebris::uploadCurrent(state_, pieces);
         debris::TileInputs t;
         t.aspect = aspect;
+        t.ptime = ptime;
         t.preset = &materialPreset(preset);
         EXPECT_TRUE(tiles_.ensure(size, height));
         {
@@ -62,7 +63,6 @@ protected:
         debris::CompositeInputs in;
         in.effect = effect;
         in.aspect = aspect;
-        in.ptime = ptime;
         in.preset = &materialPreset(preset);
         {
             kit::ScopedFramebuffer fb(out_.framebuffer());

@@ -220,11 +220,10 @@ protected:
         FloatTexture clear(1, 1, {{0, 0, 0, 0}});
         debris::TileInputs t;
         t.lastDt = kLastDt;
+        t.ptime = kPtime;
         t.preset = &m;
         debris::CompositeInputs in;
         in.effect = clear.id();
-        in.lastDt = kLastDt;
-        in.ptime = kPtime;
         in.preset = &m;
         kit::ScopedViewport keep;
         tiles_.run(testpipe::quad(), state_, t);
