@@ -9,6 +9,10 @@
 #include <functional>
 #include <limits>
 
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "tools/fxfuzz/PixelCheck.h"
 #include "tools/fxshow/DebrisStats.h"
 #include "tools/fxshow/PatternStats.h"
@@ -26,8 +30,25 @@ constexpr float kTempi[] = {120.0f, 128.0f, 90.0f, 174.0f, 140.0f};
 constexpr double kPeriods[] = {6, 8, 10, 12, 15, 20, 24, 30, 40, 60};
 constexpr double kYoungHours = 1.0 / 60.0;  // "minute one"
 constexpr long kMemorySlackKiB = 16 * 1024;
+constexpr long kHeapSlackKiB = 4 * 1024;
 
+// Bytes the heap has handed out and not had back (glibc); 0 where that is not known.
+long heapInUseKiB() {
+#if defined(__linux__) && defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+#else
+    return 0;
+#endif
+}
+
+// Resident memory after the heap has handed its free pages back. Compiling shaders (every remade instance)
+// leaves the allocator's free lists in pieces; untrimmed, their pages stay resident and creep up for a while
+// though nothing is held.
 long residentKiB() {
+#if defined(__linux__) && defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 #ifdef __linux__
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -288,13 +309,20 @@ void Show::stepOldDebris() {
 void Show::cycleEnd(uint64_t cycle) {
     const host::GLCensus census = host::GLCensus::take();
     const long rss = residentKiB();
+    const long heap = heapInUseKiB();
     ++figures_.resourceChecks;
     figures_.lastResidentKiB = rss;
     figures_.peakResidentKiB = std::max(figures_.peakResidentKiB, rss);
+    figures_.lastHeapKiB = heap;
+    if (o_.verbose) {
+        std::printf("  cycle %llu at %.0f s: resident %ld KiB, heap in use %ld KiB\n",
+                    static_cast<unsigned long long>(cycle), figures_.showSeconds, rss, heap);
+    }
     if (!censusTaken_) {
         // The first cycle has made everything the script asks for; from then on nothing may grow.
         firstCensus_ = census;
         figures_.firstResidentKiB = rss;
+        figures_.firstHeapKiB = heap;
         censusTaken_ = true;
         return;
     }
@@ -308,6 +336,13 @@ void Show::cycleEnd(uint64_t cycle) {
         if (figures_.memoryFaults++ < 3) {
             figures_.calls.note("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(rss) +
                                 " KiB, " + std::to_string(figures_.firstResidentKiB) + " KiB after the first cycle");
+        }
+    }
+    // A leak shows here first: what is allocated and not given back, whatever the pages do.
+    if (heap > figures_.firstHeapKiB + kHeapSlackKiB) {
+        if (figures_.memoryFaults++ < 3) {
+            figures_.calls.note("cycle " + std::to_string(cycle) + ": heap in use " + std::to_string(heap) +
+                                " KiB, " + std::to_string(figures_.firstHeapKiB) + " KiB after the first cycle");
         }
     }
 }

@@ -25,6 +25,7 @@ struct ShowFigures {
     uint64_t wearChecks = 0, wearFaults = 0;
     uint64_t windows = 0;
     long firstResidentKiB = 0, lastResidentKiB = 0, peakResidentKiB = 0;
+    long firstHeapKiB = 0, lastHeapKiB = 0;  // allocated and not freed (glibc), 0 where unknown
     std::vector<std::string> wearNotes;
 
     uint64_t faults() const {

@@ -90,6 +90,7 @@ void print(const fxshow::ShowFigures& f, const Options& o) {
                 "cycle, %ld KiB last, %ld KiB peak)\n",
                 u(f.objectFaults), u(f.memoryFaults), u(f.resourceChecks), f.firstResidentKiB, f.lastResidentKiB,
                 f.peakResidentKiB);
+    std::printf("  heap in use %ld KiB after the first cycle, %ld KiB last\n", f.firstHeapKiB, f.lastHeapKiB);
     std::printf("  faults: wear %llu of %llu checks\n", u(f.wearFaults), u(f.wearChecks));
     for (const std::string& s : f.calls.firstFaults) std::printf("  fault: %s\n", s.c_str());
     for (const std::string& s : f.wearNotes) std::printf("  wear: %s\n", s.c_str());
