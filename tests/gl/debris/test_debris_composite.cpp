@@ -67,7 +67,15 @@ protected:
         {
             kit::ScopedFramebuffer fb(out_.framebuffer());
             glViewport(0, 0, size, height);
+            const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            glClearBufferfv(GL_COLOR, 0, zero);  // a pixel left out shows as nothing
+            if (blend_) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
             (with ? *with : composite_).draw(testpipe::quad(), state_, tiles_, in);
+            glDisable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ZERO);
         }
         return testpipe::readBack(out_);
     }
@@ -85,6 +93,7 @@ protected:
     debris::DebrisTiles tiles_;
     debris::DebrisState state_;
     pipeline::RenderTarget out_;
+    bool blend_ = false;  // the composite drawn with premultiplied blending over its target
 };
 
 TEST_F(DebrisCompositeTest, NoLivingPieceGivesTheEffectOutputUpscaledAndClamped) {
@@ -226,9 +235,13 @@ TEST_F(DebrisCompositeTest, TiledCompositeEqualsVisitingEveryPiece) {
         pieces[1] = livingPiece(0.0f, 16.0f / 108.0f, 0.0f, 0.0f, 0.05f, m.mG);
         pieces[2] = livingPiece(0.5f, 0.04f, 0.2f, 0.0f, 0.02f, m.mG);
         for (const float ptime : {1.3f, 2000.7f}) {
+            // Over a transparent target with the host's premultiplied blending, so a pixel drawn twice
+            // (translucent effect output over itself) or left out differs from the reference.
+            blend_ = true;
             const std::vector<Vec4> tiled = draw(fx.id(), pieces, preset, 192, ptime, aspect, nullptr, 108);
             const std::vector<Vec4> every = draw(fx.id(), pieces, preset, 192, ptime, aspect, &reference, 108);
             const std::vector<Vec4> alone = draw(fx.id(), {}, preset, 192, ptime, aspect, nullptr, 108);
+            blend_ = false;
             float worst = 0.0f;
             double changed = 0.0;
             for (size_t k = 0; k < tiled.size(); ++k)
