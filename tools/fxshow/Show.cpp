@@ -15,6 +15,7 @@
 
 #include "tools/fxfuzz/PixelCheck.h"
 #include "tools/fxshow/DebrisStats.h"
+#include "tools/fxshow/MemoryStats.h"
 #include "tools/fxshow/PatternStats.h"
 
 namespace fxshow {
@@ -31,6 +32,9 @@ constexpr double kPeriods[] = {6, 8, 10, 12, 15, 20, 24, 30, 40, 60};
 constexpr double kYoungHours = 1.0 / 60.0;  // "minute one"
 constexpr long kMemorySlackKiB = 16 * 1024;
 constexpr long kHeapSlackKiB = 4 * 1024;
+constexpr uint32_t kNumbered = 32;                         // memory probes' inputs, red 7 .. 224
+constexpr uint32_t kMemoryWidth = 64, kMemoryHeight = 32;  // one pixel column per cell channel and more
+constexpr int kMemoryDepth = 2;                            // the memory test effect's echo history
 
 // Bytes the heap has handed out and not had back (glibc); 0 where that is not known.
 long heapInUseKiB() {
@@ -88,8 +92,10 @@ bool within(double ratio, double lo, double hi) { return std::isfinite(ratio) &&
 
 }  // namespace
 
-Show::Show(const host::PluginLibrary& library, const ShowOptions& options)
-    : library_(library), o_(options), checker_(library, figures_.calls) {}
+Show::Show(const host::PluginLibrary& library, const ShowOptions& options, const host::PluginLibrary* memory)
+    : library_(library), o_(options), checker_(library, figures_.calls), memory_(memory) {
+    if (memory_) memoryChecker_ = std::make_unique<fxfuzz::CallChecker>(*memory_, figures_.calls);
+}
 
 Show::~Show() = default;
 
@@ -150,13 +156,23 @@ bool Show::setUp() {
         if (!make(p, W, H, o_.ageHours)) return false;
     }
     if (!make(oldPattern_, W, H, o_.ageHours) || !make(oldDebris_, W, H, o_.ageHours)) return false;
+    if (memory_) {
+        for (uint32_t k = 0; k < kNumbered; ++k) {
+            auto t = std::make_unique<host::InputTexture>();
+            if (!t->create(host::Picture::filled(32, 32, static_cast<uint8_t>(7 * (k + 1)), 0, 0, 255))) return false;
+            numbered_.push_back(std::move(t));
+        }
+        if (!make(oldMemory_, kMemoryWidth, kMemoryHeight, o_.ageHours, true)) return false;
+    }
     return true;
 }
 
-bool Show::make(Player& p, uint32_t w, uint32_t h, double ageHours) {
+bool Show::make(Player& p, uint32_t w, uint32_t h, double ageHours, bool memoryEffect) {
     const kit::ViewportStruct vp{0, 0, w, h};
     if (!o_.hostClock) setAge(ageHours);
-    const kit::FFMixed r = call(kit::kFnInstantiateGL, &vp, nullptr);
+    p.memoryEffect = memoryEffect;
+    p.id = nullptr;
+    const kit::FFMixed r = call(p, kit::kFnInstantiateGL, &vp);
     clearAge();
     if (host::isFailure(r) || !r.PointerValue) {
         figures_.calls.note("an instance could not be made");
@@ -169,19 +185,20 @@ bool Show::make(Player& p, uint32_t w, uint32_t h, double ageHours) {
     p.h = h;
     p.fb = std::make_unique<host::HostFramebuffer>();
     p.fb->create(w, h, host::HostFramebuffer::Format::RGBA32F);
-    p.lastSent.assign(params_.size(), std::numeric_limits<float>::quiet_NaN());
+    p.lastSent.assign(memoryEffect ? memory_->paramCount().value_or(0) : params_.size(),
+                      std::numeric_limits<float>::quiet_NaN());
     return true;
 }
 
 void Show::drop(Player& p) {
-    if (p.id) call(kit::kFnDeinstantiateGL, nullptr, p.id);
+    if (p.id) call(p, kit::kFnDeinstantiateGL, nullptr);
     p.id = nullptr;
     p.fb.reset();
 }
 
 void Show::resize(Player& p, uint32_t w, uint32_t h) {
     const kit::ViewportStruct vp{0, 0, w, h};
-    call(kit::kFnResize, &vp, p.id);
+    call(p, kit::kFnResize, &vp);
     p.w = w;
     p.h = h;
     p.fb = std::make_unique<host::HostFramebuffer>();
@@ -192,26 +209,26 @@ void Show::setParamIndex(Player& p, uint32_t index, float value) {
     if (index >= p.lastSent.size() || p.lastSent[index] == value) return;
     p.lastSent[index] = value;
     const kit::SetParameterStruct s{index, host::mixedFloat(value)};
-    call(kit::kFnSetParameter, &s, p.id);
+    call(p, kit::kFnSetParameter, &s);
 }
 
 void Show::setParam(Player& p, const char* name, float value) {
-    const int index = library_.paramIndex(name);
+    const int index = (p.memoryEffect ? *memory_ : library_).paramIndex(name);
     if (index >= 0) setParamIndex(p, static_cast<uint32_t>(index), value);
 }
 
 bool Show::frame(Player& p, const host::InputTexture& input, double hostTime, float bpm) {
     if (!p.id) return false;
-    call(kit::kFnSetTime, &hostTime, p.id);
+    call(p, kit::kFnSetTime, &hostTime);
     const double bars = hostTime * bpm / 240.0;
     const kit::BeatStruct beat{bpm, static_cast<float>(bars - std::floor(bars))};
-    call(kit::kFnSetBeatInfo, &beat, p.id);
+    call(p, kit::kFnSetBeatInfo, &beat);
     p.fb->bind();
     p.fb->clear(0, 0, 0, 0);
     kit::TextureStruct record = input.record();
     kit::TextureStruct* records[1] = {&record};
     const kit::ProcessOpenGLStruct f{1, records, p.fb->fbo()};
-    const kit::FFMixed r = call(kit::kFnProcessOpenGL, &f, p.id);
+    const kit::FFMixed r = call(p, kit::kFnProcessOpenGL, &f);
     ++figures_.instanceFrames;
     if (r.UIntValue != kit::kFFSuccess) {
         if (figures_.failedFrames++ == 0) figures_.calls.note("a valid frame answered failure");
@@ -352,6 +369,7 @@ void Show::window() {
     patternWindow(1.0f);
     patternWindow(4.0f);
     debrisWindow();
+    if (memory_) memoryWindow();
 }
 
 namespace {
@@ -482,6 +500,54 @@ void Show::debrisWindow() {
     check(within(old.flicker / std::max(1e-9, y.flicker), 0.4, 2.5), "debris flicker differs");
 }
 
+void Show::memoryWindow() {
+    Player young;
+    if (!make(young, kMemoryWidth, kMemoryHeight, kYoungHours, true)) return;
+    young.hostTime = 60.0;
+    // The effect memory keeps its schedule by the host's time, whatever the clock mode: the old probe sees
+    // the show's host time as many hours on as the show's age.
+    oldMemory_.hostTime = std::max(oldMemory_.hostTime, o_.ageHours * 3600.0 + hostTime_);
+    Player* probes[2] = {&young, &oldMemory_};
+    MemoryWindow windows[2];
+    for (Player* p : probes) setParam(*p, "Delay", 0.05f);  // a capture every 3 steps of 1/60 s
+    constexpr int kWarm = 10, kMeasured = 200;
+    for (int f = 0; f < kWarm + kMeasured; ++f) {
+        for (int k = 0; k < 2; ++k) {
+            Player& p = *probes[k];
+            p.step += 1;
+            p.hostTime += kStep;
+            if (!frame(p, *numbered_[p.step % kNumbered], p.hostTime, 120.0f) || f < kWarm) continue;
+            pixels_ = p.fb->readRGBA32F();
+            ++figures_.pictureChecks;
+            const fxfuzz::PixelVerdict v = fxfuzz::checkPixels(pixels_, p.w);
+            if (v.invalid && figures_.invalidPictures++ < 4) figures_.calls.note("probe: invalid pixels, " + v.first);
+            windows[k].add(pixels_, p.w, p.h, kMemoryDepth);
+        }
+    }
+    drop(young);
+    const MemoryFigures y = windows[0].figures(), old = windows[1].figures();
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "t %6.0f s memory: young %zu frames stalls %zu dt %.4f s captures %zu | old %zu frames stalls "
+                  "%zu dt %.4f s captures %zu",
+                  figures_.showSeconds, y.frames, y.stalls, y.meanDt, y.captures, old.frames, old.stalls, old.meanDt,
+                  old.captures);
+    if (o_.verbose) std::printf("  window %s\n", line);
+    auto check = [&](bool ok, const char* what) {
+        ++figures_.wearChecks;
+        if (!ok) figures_.wear(std::string(what) + " (" + line + ")");
+    };
+    check(y.frames == static_cast<size_t>(kMeasured) && old.frames == static_cast<size_t>(kMeasured),
+          "memory probe frames failed");
+    check(y.stalls == 0 && old.stalls == 0, "the state memory did not advance by one frame");
+    check(y.badDt == 0 && old.badDt == 0, "stateDt out of its range");
+    check(y.badEchoes == 0 && old.badEchoes == 0, "echoes missing or out of order");
+    check(y.captures >= 3 && old.captures >= 3, "too few echo captures");
+    check(within(static_cast<double>(old.captures) / std::max<size_t>(1, y.captures), 0.5, 2.0),
+          "echo captures differ");
+    check(within(old.meanDt / std::max(1e-9, y.meanDt), 0.5, 2.0), "stateDt differs");
+}
+
 void Show::run() {
     const uint64_t steps = static_cast<uint64_t>(o_.showSeconds * 60.0 + 0.5);
     double nextProgress = o_.progressEvery;
@@ -499,6 +565,8 @@ void Show::run() {
     for (Player& p : players_) drop(p);
     drop(oldPattern_);
     drop(oldDebris_);
+    drop(oldMemory_);
+    numbered_.clear();
     glFinish();
     const host::GLCensus after = host::GLCensus::take();
     if (after != baseCensus_) {

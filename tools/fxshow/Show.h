@@ -3,7 +3,8 @@
 // viewports change, the tempo changes, the host's time pauses and seeks back and forward, and one instance
 // is made anew every cycle. Every call goes through fxfuzz's checker; pictures, GL objects and resident
 // memory are checked on a schedule; measurement windows compare an instance that has lived through the
-// show (or was made hours ago, with the aged build's real-time clock) with a young one.
+// show (or was made hours ago, with the aged build's real-time clock) with a young one. With a build of the
+// memory test effect beside it, the windows also check that echo captures and the state memory advance.
 #pragma once
 
 #include <chrono>
@@ -34,7 +35,9 @@ struct ShowOptions {
 
 class Show {
 public:
-    Show(const host::PluginLibrary& library, const ShowOptions& options);
+    // `memory`: the memory test effect's binary (aged like `library`), or null for no memory windows.
+    Show(const host::PluginLibrary& library, const ShowOptions& options,
+         const host::PluginLibrary* memory = nullptr);
     ~Show();
     Show(const Show&) = delete;
     Show& operator=(const Show&) = delete;
@@ -51,6 +54,7 @@ private:
         uint64_t step = 0;  // the probes' own count of pictures, for the disc's position
         std::unique_ptr<host::HostFramebuffer> fb;
         std::vector<float> lastSent;  // per parameter, NaN before the first send
+        bool memoryEffect = false;    // an instance of the memory test effect
     };
     struct ParamInfo {
         uint32_t type = 0;
@@ -58,10 +62,10 @@ private:
         uint32_t options = 0;
     };
 
-    kit::FFMixed call(uint32_t code, const void* input, void* id) {
-        return checker_.call(code, kit::mixedPointer(input), id);
+    kit::FFMixed call(const Player& p, uint32_t code, const void* input) {
+        return (p.memoryEffect ? *memoryChecker_ : checker_).call(code, kit::mixedPointer(input), p.id);
     }
-    bool make(Player& p, uint32_t w, uint32_t h, double ageHours);
+    bool make(Player& p, uint32_t w, uint32_t h, double ageHours, bool memoryEffect = false);
     void drop(Player& p);
     void resize(Player& p, uint32_t w, uint32_t h);
     void setParam(Player& p, const char* name, float value);
@@ -75,6 +79,7 @@ private:
     void window();
     void patternWindow(float rate);
     void debrisWindow();
+    void memoryWindow();
     void stepOldDebris();
     double wallSeconds() const;
 
@@ -82,12 +87,15 @@ private:
     ShowOptions o_;
     ShowFigures figures_;
     fxfuzz::CallChecker checker_;
+    const host::PluginLibrary* memory_;
+    std::unique_ptr<fxfuzz::CallChecker> memoryChecker_;
     std::vector<ParamInfo> params_;
 
     std::vector<std::unique_ptr<host::InputTexture>> walk_;  // the keyed disc, one picture per step of its cycle
     std::unique_ptr<host::InputTexture> ramp_;               // the pattern probes' luma ramp
     std::vector<Player> players_;
-    Player oldPattern_, oldDebris_;
+    std::vector<std::unique_ptr<host::InputTexture>> numbered_;  // memory probes' inputs, red numbers the frame
+    Player oldPattern_, oldDebris_, oldMemory_;
     double hostTime_ = 0;
     float bpm_ = 120;
     uint64_t remakes_ = 0;

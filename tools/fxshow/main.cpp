@@ -2,8 +2,12 @@
 // aged fixture build of ZizEdovov, whose real-time clock can start as if the instance had been made hours
 // ago. Prints the figures and every check's count of faults.
 //
-//   fxshow [--plugin PATH] [--clock host|realtime] [--minutes M] [--age-hours H] [--size WxH]
-//          [--instances N] [--window-every S] [--window-patterns N] [--progress S] [--verbose]
+//   fxshow [--plugin PATH] [--memory-plugin PATH|none] [--clock host|realtime] [--minutes M]
+//          [--age-hours H] [--size WxH] [--instances N] [--window-every S] [--window-patterns N]
+//          [--progress S] [--verbose]
+//
+// --memory-plugin: a build of the memory test effect for the memory windows, by default the aged one
+// built beside fxshow with the tests; "none" leaves them out.
 //
 // Exit status 0 when no fault was found, 1 when one was, 2 for a usage error.
 // Needs an X display (under Xvfb: source scripts/xvfb.sh; zi_start_xvfb).
@@ -22,6 +26,11 @@ namespace {
 
 struct Options {
     std::string plugin = ZI_AGED_PLUGIN;
+#ifdef ZI_AGED_MEMORY_PLUGIN
+    std::string memoryPlugin = ZI_AGED_MEMORY_PLUGIN;
+#else
+    std::string memoryPlugin = "none";
+#endif
     fxshow::ShowOptions show;
 };
 
@@ -42,6 +51,8 @@ bool parse(int argc, char** argv, Options& o) {
             return false;
         } else if (std::strcmp(a, "--plugin") == 0) {
             o.plugin = argv[++i];
+        } else if (std::strcmp(a, "--memory-plugin") == 0) {
+            o.memoryPlugin = argv[++i];
         } else if (std::strcmp(a, "--clock") == 0) {
             const std::string c = argv[++i];
             if (c != "host" && c != "realtime") return false;
@@ -76,7 +87,8 @@ bool parse(int argc, char** argv, Options& o) {
 
 void print(const fxshow::ShowFigures& f, const Options& o) {
     const auto u = [](uint64_t v) { return static_cast<unsigned long long>(v); };
-    std::printf("fxshow %s, %s clock, instances %d (+ probes), %ux%u, age %.2f h\n", o.plugin.c_str(),
+    std::printf("fxshow %s (memory windows: %s), %s clock, instances %d (+ probes), %ux%u, age %.2f h\n",
+                o.plugin.c_str(), o.memoryPlugin.c_str(),
                 o.show.hostClock ? "host" : "real-time", o.show.instances, o.show.width, o.show.height,
                 o.show.hostClock ? 0.0 : o.show.ageHours);
     std::printf("  show %.0f s in %llu steps, host time sent forwards %.0f s (last %.1f s)\n", f.showSeconds,
@@ -104,9 +116,9 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: fxshow [--plugin PATH] [--clock host|realtime] [--minutes M] [--age-hours H] "
-                     "[--size WxH] [--instances N] [--window-every S] [--window-patterns N] [--progress S] "
-                     "[--verbose]\n");
+                     "usage: fxshow [--plugin PATH] [--memory-plugin PATH|none] [--clock host|realtime] "
+                     "[--minutes M] [--age-hours H] [--size WxH] [--instances N] [--window-every S] "
+                     "[--window-patterns N] [--progress S] [--verbose]\n");
         return 2;
     }
     // The clock mode is decided at the plug-in's first frame, from this process's environment.
@@ -129,9 +141,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fxshow: %s\n", library.error().c_str());
         return 1;
     }
+    host::PluginLibrary memory;
+    if (o.memoryPlugin != "none" && !memory.load(o.memoryPlugin)) {
+        std::fprintf(stderr, "fxshow: %s\n", memory.error().c_str());
+        return 1;
+    }
     fxshow::ShowFigures figures;
     {
-        fxshow::Show show(library, o.show);
+        fxshow::Show show(library, o.show, memory.loaded() ? &memory : nullptr);
         if (!show.setUp()) {
             std::fprintf(stderr, "fxshow: the show could not be set up\n");
             print(show.figures(), o);
