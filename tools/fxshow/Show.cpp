@@ -30,8 +30,11 @@ constexpr float kTempi[] = {120.0f, 128.0f, 90.0f, 174.0f, 140.0f};
 // Triangle periods that divide the cycle, so every cycle ends in the same state.
 constexpr double kPeriods[] = {6, 8, 10, 12, 15, 20, 24, 30, 40, 60};
 constexpr double kYoungHours = 1.0 / 60.0;  // "minute one"
-constexpr long kMemorySlackKiB = 16 * 1024;
+// The heap in use is the leak check. Resident memory also holds what the allocator cannot hand back: on
+// Mesa's software renderer every re-created instance compiles its shaders anew, and the compiler's
+// allocations leave the heap in pieces, a few MiB early in the show and less later, with nothing held.
 constexpr long kHeapSlackKiB = 4 * 1024;
+constexpr long kMemorySlackKiB = 64 * 1024;
 constexpr uint32_t kNumbered = 32;                         // memory probes' inputs, red 7 .. 224
 constexpr uint32_t kMemoryWidth = 64, kMemoryHeight = 32;  // one pixel column per cell channel and more
 constexpr int kMemoryDepth = 2;                            // the memory test effect's echo history
@@ -46,9 +49,7 @@ long heapInUseKiB() {
 #endif
 }
 
-// Resident memory after the heap has handed its free pages back. Compiling shaders (every remade instance)
-// leaves the allocator's free lists in pieces; untrimmed, their pages stay resident and creep up for a while
-// though nothing is held.
+// Resident memory after the heap has handed its whole free pages back.
 long residentKiB() {
 #if defined(__linux__) && defined(__GLIBC__)
     malloc_trim(0);
