@@ -1,8 +1,8 @@
 // What the composite's pixels share, worked out once per frame on the GPU: each piece's projected centre,
-// reach and contact-shadow reach, with what every pixel of a piece shares alike (a 96 x 3 target), and
+// reach and contact-shadow reach, with everything else all pixels of a piece share (a 96 x 8 target), and
 // for every tile of 16 x 16 render pixels the list of pieces that can reach it (a bit per piece). The
-// composite then visits only its tile's pieces, so its cost follows the pieces that are there, not all 96.
-// Nothing is read back to the CPU.
+// composite then visits only its tile's pieces, inside the box round their reach, so its cost follows the
+// pieces that are there, not all 96. Nothing is read back to the CPU.
 #pragma once
 
 #include <string>
@@ -30,7 +30,7 @@ public:
     void releasePrograms();
     bool ready() const { return reach_.ready() && tiles_.ready(); }
 
-    // The reach row, and the tile grid for this render size (made anew only when the size changes).
+    // The reach rows, and the tile grid for this render size (made anew only when the size changes).
     bool ensure(int renderWidth, int renderHeight);
     void releaseTargets();
 
