@@ -250,6 +250,13 @@ void Show::checkPicture(Player& p, const char* who) {
     }
 }
 
+void Show::readProbe(Player& p) {
+    pixels_ = p.fb->readRGBA32F();
+    ++figures_.pictureChecks;
+    const fxfuzz::PixelVerdict v = fxfuzz::checkPixels(pixels_, p.w);
+    if (v.invalid && figures_.invalidPictures++ < 4) figures_.calls.note("probe: invalid pixels, " + v.first);
+}
+
 void Show::automate(Player& p, size_t which, double u) {
     const bool ranges = (static_cast<uint64_t>(u * 60.0 + 0.5) % 2) == 0;  // automation at 30 Hz
     for (size_t k = 0; k < params_.size(); ++k) {
@@ -409,10 +416,7 @@ void Show::patternWindow(float rate) {
             const double clock = o_.hostClock ? p.hostTime : wallSeconds();
             if (!frame(p, *ramp_, p.hostTime, 120.0f)) continue;
             p.hostTime += kStep;
-            pixels_ = p.fb->readRGBA32F();
-            ++figures_.pictureChecks;
-            const fxfuzz::PixelVerdict v = fxfuzz::checkPixels(pixels_, p.w);
-            if (v.invalid && figures_.invalidPictures++ < 4) figures_.calls.note("probe: invalid pixels, " + v.first);
+            readProbe(p);
             rowOffsets(pixels_, p.w, p.h, offsets_);
             windows[k].add(offsets_, clock);
         }
@@ -459,6 +463,21 @@ void Show::patternWindow(float rate) {
     check(old.repeats <= y.repeats + 0.1, "the pattern repeats itself");
 }
 
+void Show::stepProbes(Player* const (&probes)[2], int warm, int measured,
+                      const std::vector<std::unique_ptr<host::InputTexture>>& inputs,
+                      const std::function<void(int, const Player&)>& add) {
+    for (int f = 0; f < warm + measured; ++f) {
+        for (int k = 0; k < 2; ++k) {
+            Player& p = *probes[k];
+            p.step += 1;
+            p.hostTime += kStep;
+            if (!frame(p, *inputs[p.step % inputs.size()], p.hostTime, 120.0f) || f < warm) continue;
+            readProbe(p);
+            add(k, p);
+        }
+    }
+}
+
 void Show::debrisWindow() {
     Player young;
     if (!make(young, o_.width, o_.height, kYoungHours)) return;
@@ -472,20 +491,9 @@ void Show::debrisWindow() {
         setParam(*p, "Data", 0.0f);
         setParam(*p, "Render_Scale", 1);
     }
-    constexpr int kWarm = 60, kMeasured = 240;
-    for (int f = 0; f < kWarm + kMeasured; ++f) {
-        for (int k = 0; k < 2; ++k) {
-            Player& p = *probes[k];
-            p.step += 1;
-            p.hostTime += kStep;
-            if (!frame(p, *walk_[p.step % kWalkSteps], p.hostTime, 120.0f) || f < kWarm) continue;
-            pixels_ = p.fb->readRGBA32F();
-            ++figures_.pictureChecks;
-            const fxfuzz::PixelVerdict v = fxfuzz::checkPixels(pixels_, p.w);
-            if (v.invalid && figures_.invalidPictures++ < 4) figures_.calls.note("probe: invalid pixels, " + v.first);
-            windows[k].add(pixels_, p.w, p.h, discX(p.step) * p.w, kDiscY * p.h, (kDiscRadius + 0.1) * p.h);
-        }
-    }
+    stepProbes(probes, 60, 240, walk_, [&](int k, const Player& p) {
+        windows[k].add(pixels_, p.w, p.h, discX(p.step) * p.w, kDiscY * p.h, (kDiscRadius + 0.1) * p.h);
+    });
     drop(young);
     const DebrisFigures y = windows[0].figures(), old = windows[1].figures();
     char line[256];
@@ -511,20 +519,9 @@ void Show::memoryWindow() {
     Player* probes[2] = {&young, &oldMemory_};
     MemoryWindow windows[2];
     for (Player* p : probes) setParam(*p, "Delay", 0.05f);  // a capture every 3 steps of 1/60 s
-    constexpr int kWarm = 10, kMeasured = 200;
-    for (int f = 0; f < kWarm + kMeasured; ++f) {
-        for (int k = 0; k < 2; ++k) {
-            Player& p = *probes[k];
-            p.step += 1;
-            p.hostTime += kStep;
-            if (!frame(p, *numbered_[p.step % kNumbered], p.hostTime, 120.0f) || f < kWarm) continue;
-            pixels_ = p.fb->readRGBA32F();
-            ++figures_.pictureChecks;
-            const fxfuzz::PixelVerdict v = fxfuzz::checkPixels(pixels_, p.w);
-            if (v.invalid && figures_.invalidPictures++ < 4) figures_.calls.note("probe: invalid pixels, " + v.first);
-            windows[k].add(pixels_, p.w, p.h, kMemoryDepth);
-        }
-    }
+    constexpr int kMeasured = 200;
+    stepProbes(probes, 10, kMeasured, numbered_,
+               [&](int k, const Player& p) { windows[k].add(pixels_, p.w, p.h, kMemoryDepth); });
     drop(young);
     const MemoryFigures y = windows[0].figures(), old = windows[1].figures();
     char line[320];

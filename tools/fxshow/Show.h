@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ private:
     void setParamIndex(Player& p, uint32_t index, float value);
     bool frame(Player& p, const host::InputTexture& input, double hostTime, float bpm);
     void checkPicture(Player& p, const char* who);
+    void readProbe(Player& p);  // a probe's picture into pixels_, checked like every other picture
+    // Both probes, `warm` then `measured` frames, 1/60 s of host time apart, each on inputs[its step]; each
+    // measured picture is read and handed to `add` with the probe's index.
+    void stepProbes(Player* const (&probes)[2], int warm, int measured,
+                    const std::vector<std::unique_ptr<host::InputTexture>>& inputs,
+                    const std::function<void(int, const Player&)>& add);
 
     void showStep(uint64_t n);
     void automate(Player& p, size_t which, double t);
