@@ -14,15 +14,22 @@ bool DebrisTiles::compile(const std::string& prefix) {
         releasePrograms();
         return false;
     }
-    reachLoc_.s0 = reach_.location("s0Tex");
-    reachLoc_.s1 = reach_.location("s1Tex");
-    reachLoc_.s2 = reach_.location("s2Tex");
-    reachLoc_.s3 = reach_.location("s3Tex");
+    {
+        // The samplers' units never change: set once, while the programs are new.
+        kit::ScopedProgram use(reach_.id());
+        glUniform1i(reach_.location("s0Tex"), 0);
+        glUniform1i(reach_.location("s1Tex"), 1);
+        glUniform1i(reach_.location("s2Tex"), 2);
+        glUniform1i(reach_.location("s3Tex"), 3);
+    }
+    {
+        kit::ScopedProgram use(tiles_.id());
+        glUniform1i(tiles_.location("reachTex"), 0);
+    }
     reachLoc_.lastDt = reach_.location("lastDt");
     reachLoc_.ptime = reach_.location("ptime");
     reachLoc_.aspect = reach_.location("aspect");
     material_.resolve(reach_);
-    tileLoc_.reachTex = tiles_.location("reachTex");
     tileLoc_.tileScale = tiles_.location("tileScale");
     tileLoc_.aspect = tiles_.location("aspect");
     return true;
@@ -62,10 +69,6 @@ void DebrisTiles::run(const kit::ScreenQuad& quad, const DebrisState& state, con
         kit::ScopedTexture s1(1, state.current(1).texture());
         kit::ScopedTexture s2(2, state.current(2).texture());
         kit::ScopedTexture s3(3, state.current(3).texture());
-        glUniform1i(reachLoc_.s0, 0);
-        glUniform1i(reachLoc_.s1, 1);
-        glUniform1i(reachLoc_.s2, 2);
-        glUniform1i(reachLoc_.s3, 3);
         glUniform1f(reachLoc_.lastDt, in.lastDt);
         glUniform1f(reachLoc_.ptime, in.ptime);
         glUniform1f(reachLoc_.aspect, in.aspect);
@@ -76,7 +79,6 @@ void DebrisTiles::run(const kit::ScreenQuad& quad, const DebrisState& state, con
     kit::ScopedFramebuffer fb(grid_.framebuffer());
     kit::ScopedProgram program(tiles_.id());
     kit::ScopedTexture reach(0, reachRow_.texture());
-    glUniform1i(tileLoc_.reachTex, 0);
     glUniform2f(tileLoc_.tileScale, tileScaleX(), tileScaleY());
     glUniform1f(tileLoc_.aspect, in.aspect);
     glViewport(0, 0, grid_.width(), grid_.height());

@@ -57,10 +57,10 @@ private:
     int width_ = 0;  // render size the grid was made for
     int height_ = 0;
     struct {
-        GLint s0 = -1, s1 = -1, s2 = -1, s3 = -1, lastDt = -1, ptime = -1, aspect = -1;
+        GLint lastDt = -1, ptime = -1, aspect = -1;
     } reachLoc_;
     struct {
-        GLint reachTex = -1, tileScale = -1, aspect = -1;
+        GLint tileScale = -1, aspect = -1;
     } tileLoc_;
 };
 
