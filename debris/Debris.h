@@ -14,6 +14,7 @@
 #include "debris/DebrisPasses.h"
 #include "debris/DebrisState.h"
 #include "debris/DebrisTiles.h"
+#include "debris/EffectBlit.h"
 #include "pipeline/groundwork/SharedTargetPool.h"
 
 namespace debris {
@@ -47,7 +48,9 @@ public:
     // scissor, depth, culling and colour mask out; leaves the frame's viewport behind.
     void simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame);
     // Every piece with the effect output between them, into the bound framebuffer at the viewport in force.
-    void composite(const kit::ScreenQuad& quad) const;
+    // Given what the frame knows of the host's framebuffer, the effect output goes there by a blit where that
+    // is the same picture, and only the pixels pieces can reach are drawn; without it, every pixel is drawn.
+    void composite(const kit::ScreenQuad& quad, const HostTarget* host = nullptr) const;
 
     // From the clean-up hook: programs, state, atlas and the pool reference; the next ensure() starts with
     // every piece dead.

@@ -187,7 +187,7 @@ void DebrisComposite::draw(const kit::ScreenQuad&, const DebrisState& state, con
         drawTiles(pieces_[0], piecesLoc_[0], &material_[0], -1, tiles, in);
     } else {
         const int shape = in.preset->mShape >= 0 && in.preset->mShape < kShapes ? in.preset->mShape : kShapes - 1;
-        drawTiles(plain_, plainLoc_, nullptr, 0, tiles, in);
+        if (!in.effectCopied) drawTiles(plain_, plainLoc_, nullptr, 0, tiles, in);
         drawTiles(pieces_[shape], piecesLoc_[shape], &material_[shape], 1, tiles, in);
     }
     glBindVertexArray(0);

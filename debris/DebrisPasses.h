@@ -37,6 +37,7 @@ std::string withPrefix(const char* source, const std::string& prefix);
 // What the composite needs beyond the reach pass's rows, which hold everything that moves with time.
 struct CompositeInputs {
     GLuint effect = 0;
+    bool effectCopied = false;  // the effect output is in the framebuffer already: draw the busy pixels alone
     float aspect = 1.0f;
     const MaterialPreset* preset = nullptr;
 };
@@ -84,8 +85,9 @@ public:
     bool compile(const std::string& prefix = std::string(), bool everyPiece = false);
     void release();
     bool ready() const { return pieces_[0].ready() && (everyPiece_ || plain_.ready()) && vertexArray_ != 0; }
+    bool everyPiece() const { return everyPiece_; }
     // Into whatever framebuffer is bound, at the viewport and blend state in force, reading the current set
-    // and atlas and this frame's tile lists.
+    // and atlas and this frame's tile lists. With in.effectCopied only the tiles' busy rectangles are drawn.
     void draw(const kit::ScreenQuad& quad, const DebrisState& state, const DebrisTiles& tiles,
               const CompositeInputs& in) const;
 

@@ -410,7 +410,11 @@ void FrameSequence::runDebris(const FrameValues& f) {
     d.viewport = f.viewport;  // left behind by the simulation: the composite draws at the host's viewport
     debris_.simulate(quad(), d);
     // The frame's last draw: into the host's framebuffer at its viewport, with its blend state.
-    debris_.composite(quad());
+    debris::HostTarget host;
+    std::copy(f.viewport, f.viewport + 4, host.viewport);
+    host.blend = host_.blend[0] != GL_FALSE;
+    host.fullColourMask = host_.fullColourMask(0);
+    debris_.composite(quad(), &host);
 }
 
 }  // namespace pipeline

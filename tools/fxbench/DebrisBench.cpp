@@ -167,8 +167,14 @@ bool benchDebris(int rounds) {
                 if (r == 0) o.busyTiles[c] = busyTiles(o.debris.tiles().tileGrid());
                 o.fb.bind();
                 glViewport(0, 0, static_cast<GLsizei>(o.w), static_cast<GLsizei>(o.h));
+                // As a frame sees a host framebuffer with no blending and every channel written.
+                debris::HostTarget host;
+                host.viewport[2] = static_cast<GLint>(o.w);
+                host.viewport[3] = static_cast<GLint>(o.h);
+                host.blend = false;
+                host.fullColourMask = true;
                 timer.begin();
-                o.debris.composite(quad);
+                o.debris.composite(quad, &host);
                 timer.end();
                 ms[3] = timer.milliseconds();
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);

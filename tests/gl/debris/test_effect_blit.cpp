@@ -1,0 +1,164 @@
+// The effect output copied into the host's framebuffer by a blit: only where the host's state makes it the
+// picture the drawn copy gives, the same picture to the bit where it is used, and the host's read binding
+// and error state as they were.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kit/Scoped.h"
+#include "tests/gl/DebrisSupport.h"
+
+namespace {
+
+using testdebris::Piece;
+using testdebris::livingPiece;
+using testgl::Vec4;
+
+constexpr int kW = 96, kH = 64;
+
+debris::HostTarget plainHost(int w = kW, int h = kH) {
+    debris::HostTarget host;
+    host.viewport[2] = w;
+    host.viewport[3] = h;
+    host.blend = false;
+    host.fullColourMask = true;
+    return host;
+}
+
+class EffectBlit : public testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_PIPELINE_GL();
+        ASSERT_TRUE(effect_.create(kW, kH, GL_RGBA8));
+        ASSERT_TRUE(host_.create(kW, kH, GL_RGBA8));
+    }
+    void TearDown() override {
+        effect_.release();
+        host_.release();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    pipeline::RenderTarget effect_;
+    pipeline::RenderTarget host_;
+};
+
+// Each state a draw goes through and a blit does not rules the blit out; the host's own state is left.
+TEST_F(EffectBlit, UsedOnlyWhereTheHostStateGivesTheDrawnPicture) {
+    kit::ScopedFramebuffer fb(host_.framebuffer());
+    EXPECT_TRUE(debris::blitMatchesDraw(effect_, plainHost()));
+
+    struct Case {
+        const char* what;
+        std::function<void(debris::HostTarget&)> set;
+        std::function<void()> undo;
+    };
+    auto cap = [](GLenum c) { return [c](debris::HostTarget&) { glEnable(c); }; };
+    auto uncap = [](GLenum c) { return [c]() { glDisable(c); }; };
+    const Case cases[] = {
+        {"blending", [](debris::HostTarget& h) { h.blend = true; }, [] {}},
+        {"a partial colour mask", [](debris::HostTarget& h) { h.fullColourMask = false; }, [] {}},
+        {"an upscale", [](debris::HostTarget& h) { h.viewport[2] = 2 * kW; }, [] {}},
+        {"another height", [](debris::HostTarget& h) { h.viewport[3] = kH - 1; }, [] {}},
+        {"the depth test", cap(GL_DEPTH_TEST), uncap(GL_DEPTH_TEST)},
+        {"the stencil test", cap(GL_STENCIL_TEST), uncap(GL_STENCIL_TEST)},
+        {"a logic op", cap(GL_COLOR_LOGIC_OP), uncap(GL_COLOR_LOGIC_OP)},
+        {"sRGB encoding", cap(GL_FRAMEBUFFER_SRGB), uncap(GL_FRAMEBUFFER_SRGB)},
+        {"rasterizer discard", cap(GL_RASTERIZER_DISCARD), uncap(GL_RASTERIZER_DISCARD)},
+    };
+    for (const Case& c : cases) {
+        debris::HostTarget host = plainHost();
+        c.set(host);
+        EXPECT_FALSE(debris::blitMatchesDraw(effect_, host)) << c.what;
+        EXPECT_FALSE(debris::blitEffectOutput(effect_, host)) << c.what;
+        c.undo();
+    }
+    EXPECT_TRUE(debris::blitMatchesDraw(effect_, plainHost()));  // each case undone
+}
+
+// A blit into a multisampled framebuffer is an error: the drawn copy is kept, and no error is left.
+TEST_F(EffectBlit, NotIntoAMultisampledFramebuffer) {
+    GLuint rb = 0, fbo = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, kW, kH);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &fbo);
+    {
+        kit::ScopedFramebuffer fb(fbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_FALSE(debris::blitEffectOutput(effect_, plainHost()));
+    }
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &rb);
+}
+
+// Through the whole composite, with pieces over an effect output with translucent and empty parts, at a
+// viewport that does not start at the framebuffer's corner: the blit and the drawn copy give the same bits,
+// and the host's read binding is put back.
+TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
+    REQUIRE_PIPELINE_GL();
+    debris::Debris d;
+    ASSERT_TRUE(d.ensure(kW, kH));
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 40; ++i) {
+        Piece p = livingPiece(0.05f + 0.037f * static_cast<float>(i), 0.02f + 0.024f * static_cast<float>(i), 0.4f,
+                              -0.2f, 0.03f + 0.002f * static_cast<float>(i % 7), 4.9f);
+        p.angle() = 0.3f * static_cast<float>(i);
+        p.z() = i % 3 == 0 ? -0.4f : 0.5f;
+        pieces.push_back(p);
+    }
+    testdebris::uploadCurrent(d.state(), pieces);
+    testdebris::uploadPicture(d.state().currentAtlas().texture(), debris::kAtlasWidth, debris::kAtlasHeight,
+                              [](float, float) { return Vec4{0.9f, 0.5f, 0.2f, 1.0f}; });
+    testdebris::uploadPicture(d.effectTarget().texture(), kW, kH, [](float u, float v) {
+        const float a = u < 0.3f ? 0.0f : u < 0.6f ? 0.5f : 1.0f;
+        return Vec4{0.8f * a * v, 0.3f * a, 0.6f * a * (1.0f - v), a};
+    });
+    d.setPreset(3);  // "Solid"
+    {
+        kit::ScopedViewport keep;
+        d.runTiles(testpipe::quad(), 1.0f / 60.0f);
+    }
+
+    pipeline::RenderTarget readSide;
+    ASSERT_TRUE(readSide.create(4, 4, GL_RGBA8));
+    auto composite = [&](const debris::HostTarget* host) {
+        pipeline::RenderTarget out;
+        EXPECT_TRUE(out.create(kW + 10, kH + 6, GL_RGBA8));
+        kit::ScopedFramebuffer fb(out.framebuffer());
+        const GLfloat grey[4] = {0.25f, 0.25f, 0.25f, 0.25f};  // 64 / 255 once stored
+        glClearBufferfv(GL_COLOR, 0, grey);
+        kit::ScopedViewport keep;
+        glViewport(7, 3, kW, kH);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readSide.framebuffer());
+        if (host) {
+            EXPECT_TRUE(debris::blitMatchesDraw(d.effectTarget(), *host));
+        }
+        d.composite(testpipe::quad(), host);
+        GLint read = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        EXPECT_EQ(read, static_cast<GLint>(readSide.framebuffer()));
+        std::vector<Vec4> px = testpipe::readBack(out);
+        out.release();
+        return px;
+    };
+    debris::HostTarget host = plainHost();
+    host.viewport[0] = 7;
+    host.viewport[1] = 3;
+    const std::vector<Vec4> drawn = composite(nullptr);
+    const std::vector<Vec4> blitted = composite(&host);
+    ASSERT_EQ(drawn.size(), blitted.size());
+    int differ = 0, pieced = 0;
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        differ += drawn[k] == blitted[k] ? 0 : 1;
+        pieced += drawn[k][0] > 0.7f && drawn[k][3] > 0.9f ? 1 : 0;  // orange: a piece over the picture
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(pieced, 50) << "the pieces show";
+    EXPECT_EQ(blitted[0], (Vec4{64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 64 / 255.0f})) << "outside the viewport: untouched";
+    readSide.release();
+    d.release();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
