@@ -1,5 +1,5 @@
 // What the composite's pixels share, worked out once per frame on the GPU: each piece's projected centre,
-// reach and contact-shadow reach, with everything else all pixels of a piece share (a 96 x 8 target), and
+// reach and contact-shadow reach, with everything else all pixels of a piece share (a 96 x 9 target), and
 // for every tile of 16 x 16 render pixels the list of pieces that can reach it (a bit per piece). The
 // composite then visits only its tile's pieces, inside the box round their reach, so its cost follows the
 // pieces that are there, not all 96. Nothing is read back to the CPU.
@@ -14,7 +14,7 @@
 namespace debris {
 
 constexpr int kTilePixels = 16;  // render pixels per tile side
-constexpr int kReachRows = 8;    // per-piece rows of the reach pass (debris_reach.frag)
+constexpr int kReachRows = 9;    // per-piece rows of the reach pass (debris_reach.frag)
 
 struct TileInputs {
     float lastDt = 1.0f / 60.0f;  // frame interval, seconds

@@ -1,6 +1,6 @@
 #version 410 core
 // Per piece, once per frame, everything its pixels would otherwise work out alike: one fragment per piece
-// and row over a 96 x 8 target. Row
+// and row. Row
 //   0  projected centre (picture heights: x scaled by the aspect, y up); reach: no pixel further from the
 //      centre gets a coverage above the composite's 0.001 cut (-1 for a dead piece); reach of the contact
 //      shadow across x, in the bottom band (-1 when the piece casts none)
@@ -11,8 +11,10 @@
 //   5  end-of-life share, coverage factor of depth and fade, colour factor of depth, depth
 //   6  contact-shadow spread and strength, squared growth
 //   7  what its shape needs (see the composite)
+//   8  the box round what it draws (picture heights, low x, low y, high x, high y): within the box round
+//      its reach, and tighter where the outline is flattened by the tilt or is a square
 // The bounds cover the end-of-life swell and blur, the Digital grid snap, the flutter, the motion blur and
-// the Light halo and arms, so the composite's tile lists never cut a piece.
+// the Light halo and arms, so the composite's tile lists never cut a piece. (A 96 x 9 target.)
 in vec2 uv;
 out vec4 fragColor;
 
@@ -113,11 +115,17 @@ void main()
     bool shadow = hgt < 0.2 && life >= 0.001;
     float spread = max(sz0 * sz0 * 2.0, 1e-6);
 
+    // Orientation: the flutter wobbles angle and tilt with the age.
+    float a = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
+    float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
+    vec4 trig = vec4(cos(a), sin(a), cos(tilt), sin(tilt));
+
     vec4 o;
-    if (row == 0) {
+    if (row == 0 || row == 8) {
         float shadowReach = -1.0;
         if (shadow) shadowReach = sqrt(spread * max(log(0.5 / kShadowCut) - max(hgt, 0.0) * 12.0, 0.0)) * 1.01 + 1e-5;
         float reach = -1.0;
+        float blobR = 0.0;  // the end-of-life blob's radius, in sizes
         if (life > 0.0) {
             // The blur squeeze divides the distance along the travel by 1 + blurLen at most.
             float r = shapeRadius(grow) * sz * (1.0 + blurLen);
@@ -129,17 +137,31 @@ void main()
             }
             // The end-of-life blob: 0.35 x 0.85 x endB (1 - 0.85 endB) x exp(-1.6 r^2).
             float blobK = 0.2975 * endB * (1.0 - 0.85 * endB);
-            if (blobK > kBlobCut) r = max(r, sqrt(log(blobK / kBlobCut) / 1.6) * sz * (1.0 + blurLen));
+            if (blobK > kBlobCut) blobR = sqrt(log(blobK / kBlobCut) / 1.6);
+            r = max(r, blobR * sz * (1.0 + blurLen));
             reach = (r + distance(drawn, cp)) * 1.01 + 1e-5;
         }
-        o = vec4(cp, reach, shadowReach);
+        if (row == 0) {
+            o = vec4(cp, reach, shadowReach);
+        } else {
+            o = vec4(cp - reach, cp + reach);
+            bool square = mShape >= 8 || mShape < 0;
+            if (reach >= 0.0 && (square || mShape <= 2)) {
+                // The outline and the blob lie within a radius of the tilted frame, where x is divided by
+                // the foreshortening: an ellipse once turned by the angle (the square is never turned). Its
+                // box, widened by the blur as the reach is, round the drawn centre.
+                float fore = max(abs(trig.z), mShape == 2 ? 0.38 : 0.2);
+                float R = max(square ? 0.0 : shapeRadius(grow), blobR);
+                vec2 c2 = trig.xy * trig.xy;
+                vec2 ext = R * sqrt(fore * fore * c2 + c2.yx);
+                if (square) ext = max(ext, vec2(0.7));
+                ext = ext * sz * (1.0 + blurLen) * 1.01 + 1e-5;
+                o = vec4(max(o.xy, drawn - ext), min(o.zw, drawn + ext));
+            }
+        }
         fragColor = any(isnan(o)) || any(isinf(o)) ? vec4(0.0, 0.0, -1.0, -1.0) : o;
         return;
     }
-    // Orientation: the flutter wobbles angle and tilt with the age.
-    float a = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
-    float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
-    vec4 trig = vec4(cos(a), sin(a), cos(tilt), sin(tilt));
     if (row == 1) {
         o = trig;
     } else if (row == 2) {

@@ -1,13 +1,13 @@
 #version 410 core
 // The composite's quads, per tile (in one plain draw: instancing costs a software renderer a vertex run per
-// instance). Within a tile, the pieces of its list can draw only inside the box round their reach (and, in
+// instance). Within a tile, the pieces of its list can draw only inside the boxes round what they draw (and, in
 // the bottom band, their contact shadow's): the busy rectangle, whole pixels, clipped to the tile. Class 1
 // draws that rectangle (one quad a tile, none for a tile no piece reaches) with the tile's piece list as
 // flat values; class 0 draws the rest of the tile (four quads round the rectangle, or the whole tile), so
 // every pixel is written exactly once and the expensive program runs only where pieces can show.
 // tileClass -1: one quad over the whole picture (the reference).
 uniform sampler2D tileTex;   // per tile: the pieces that reach it, 24 bits a channel
-uniform sampler2D reachTex;  // per piece: centre, reach, shadow reach (picture heights)
+uniform sampler2D reachTex;  // per piece: centre, reach, shadow reach (row 0); box (row 8); picture heights
 uniform vec2 renderSize;     // pixels
 uniform int tileClass;       // 0: what no piece reaches; 1: the busy rectangles; -1: the whole picture
 out vec2 uv;
@@ -34,7 +34,10 @@ vec4 busyRectangle(uvec4 words, vec4 tile)
     for (int i = firstPiece(words); i >= 0; i = firstPiece(words)) {
         words[i / 24] &= ~(1u << uint(i % 24));
         vec4 r = texelFetch(reachTex, ivec2(i, 0), 0);
-        if (r.z >= 0.0) box = vec4(min(box.xy, (r.xy - r.z) * height), max(box.zw, (r.xy + r.z) * height));
+        if (r.z >= 0.0) {
+            vec4 drawn = texelFetch(reachTex, ivec2(i, 8), 0) * height;
+            box = vec4(min(box.xy, drawn.xy), max(box.zw, drawn.zw));
+        }
         if (r.w >= 0.0) {
             box.xy = min(box.xy, vec2(r.x - r.w, 0.0) * height);
             box.zw = max(box.zw, vec2(r.x + r.w, kShadowBand) * height);

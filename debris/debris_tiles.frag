@@ -1,10 +1,10 @@
 #version 410 core
 // Tile lists, once per frame: one fragment per tile of the composite. Each of the four channels holds 24
-// pieces as bits of an exact integer (piece i: channel i / 24, bit i % 24): the pieces whose reach, or
-// whose contact shadow in the bottom band, touches the tile.
+// pieces as bits of an exact integer (piece i: channel i / 24, bit i % 24): the pieces whose reach and box,
+// or whose contact shadow in the bottom band, touch the tile.
 out vec4 fragColor;
 
-uniform sampler2D reachTex;  // per piece: projected centre, reach, shadow reach
+uniform sampler2D reachTex;  // per piece: projected centre, reach, shadow reach (row 0); box (row 8)
 uniform vec2 tileScale;      // tiles per unit of uv
 uniform float aspect;
 
@@ -25,7 +25,9 @@ void main()
     for (int i = 0; i < kPieces; ++i) {
         vec4 r = texelFetch(reachTex, ivec2(i, 0), 0);
         vec2 d = max(max(lo - r.xy, r.xy - hi), 0.0);
-        bool reaches = r.z >= 0.0 && dot(d, d) <= r.z * r.z;
+        vec4 box = texelFetch(reachTex, ivec2(i, 8), 0);
+        bool reaches = r.z >= 0.0 && dot(d, d) <= r.z * r.z && all(lessThanEqual(box.xy, hi)) &&
+                       all(greaterThanEqual(box.zw, lo));
         bool shades = shadowBand && r.w >= 0.0 && d.x <= r.w;
         if (reaches || shades) bits[i / 24] |= 1u << uint(i % 24);
     }

@@ -234,6 +234,13 @@ TEST_F(DebrisCompositeTest, TiledCompositeEqualsVisitingEveryPiece) {
         // One straddling the picture's left edge and four tiles, one on the floor.
         pieces[1] = livingPiece(0.0f, 16.0f / 108.0f, 0.0f, 0.0f, 0.05f, m.mG);
         pieces[2] = livingPiece(0.5f, 0.04f, 0.2f, 0.0f, 0.02f, m.mG);
+        // Large, young and still, turned and tilted: their outlines reach the edges of their boxes.
+        for (int k = 0; k < 3; ++k) {
+            Piece& p = pieces[3 + k];
+            p = livingPiece(0.25f + 0.25f * static_cast<float>(k), 0.55f, 0.0f, 0.0f, 0.25f, m.mG);
+            p.angle() = 0.4f + 1.1f * static_cast<float>(k);
+            p.tilt() = 0.9f + 0.35f * static_cast<float>(k);
+        }
         for (const float ptime : {1.3f, 2000.7f}) {
             // Over a transparent target with the host's premultiplied blending, so a pixel drawn twice
             // (translucent effect output over itself) or left out differs from the reference.
@@ -254,6 +261,42 @@ TEST_F(DebrisCompositeTest, TiledCompositeEqualsVisitingEveryPiece) {
         }
     }
     reference.release();
+}
+
+// A piece's tiles are those its drawing can reach, not all its reach's circle touches: an edge-on polygon
+// is listed only in its own column of tiles, a Digital square not in tiles off its sides. 128 x 128 pixels,
+// 16-pixel tiles; the piece in the middle of tile (4, 4), 0.25 picture heights in size, still.
+TEST_F(DebrisCompositeTest, TilesListAPieceOnlyWhereItsOutlineCanDraw) {
+    FloatTexture clear(1, 1, {{0, 0, 0, 0}});
+    constexpr int kSolid = 1;
+    struct Case {
+        const char* what;
+        int preset;
+        float tilt;
+        int tx, ty;
+        bool listed;
+    };
+    // Solid edge-on: the outline 0.83 x 0.2 sizes across (5.3 px), its reach 26.6 px. Digital: the grid
+    // snap draws the square (0.7 sizes, 22.4 px) round (80, 80), its reach 43 px from (72, 72).
+    const Case cases[] = {
+        {"edge-on, its own tile", kSolid, 1.5708f, 4, 4, true},
+        {"edge-on, above", kSolid, 1.5708f, 4, 5, true},
+        {"edge-on, left", kSolid, 1.5708f, 3, 4, false},
+        {"edge-on, right", kSolid, 1.5708f, 5, 4, false},
+        {"facing, left", kSolid, 0.0f, 3, 4, true},
+        {"Digital, its own tile", kDigital, 0.0f, 4, 4, true},
+        {"Digital, beside the square", kDigital, 0.0f, 2, 6, false},
+        {"Digital, below the square", kDigital, 0.0f, 6, 2, false},
+        {"Digital, the square's corner", kDigital, 0.0f, 6, 6, true},
+    };
+    for (const Case& c : cases) {
+        Piece p = livingPiece(72.0f / 128.0f, 72.0f / 128.0f, 0.0f, 0.0f, 0.25f, 4.9f);
+        p.tilt() = c.tilt;
+        draw(clear.id(), {p}, c.preset, 128);
+        const std::vector<Vec4> grid = testpipe::readBack(tiles_.tileGrid());
+        const float words = testpipe::texelAt(grid, tiles_.tileGrid().width(), c.tx, c.ty)[0];
+        EXPECT_EQ(static_cast<uint32_t>(words) & 1u, c.listed ? 1u : 0u) << c.what;
+    }
 }
 
 TEST_F(DebrisCompositeTest, OutputIsValidPremultipliedForEveryMaterial) {
