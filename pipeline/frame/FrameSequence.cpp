@@ -409,7 +409,8 @@ void FrameSequence::runDebris(const FrameValues& f) {
     d.preset = f.debrisPreset;
     d.viewport = f.viewport;  // left behind by the simulation: the composite draws at the host's viewport
     debris_.simulate(quad(), d);
-    // The frame's last draw: into the host's framebuffer at its viewport, with its blend state.
+    // The frame's last draw: into the host's framebuffer at its viewport, with its blend state (the effect
+    // output by a blit where the frame's record and GL say that is the same picture).
     debris::HostTarget host;
     std::copy(f.viewport, f.viewport + 4, host.viewport);
     host.blend = host_.blend[0] != GL_FALSE;

@@ -3,6 +3,7 @@
 // and error state as they were.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "kit/Scoped.h"
@@ -147,15 +148,27 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     host.viewport[1] = 3;
     const std::vector<Vec4> drawn = composite(nullptr);
     const std::vector<Vec4> blitted = composite(&host);
+    testdebris::uploadCurrent(d.state(), {});  // nothing lives: the effect output alone
+    {
+        kit::ScopedViewport keep;
+        d.runTiles(testpipe::quad(), 1.0f / 60.0f);
+    }
+    const std::vector<Vec4> alone = composite(&host);
     ASSERT_EQ(drawn.size(), blitted.size());
+    ASSERT_EQ(drawn.size(), alone.size());
     int differ = 0, pieced = 0;
     for (size_t k = 0; k < drawn.size(); ++k) {
         differ += drawn[k] == blitted[k] ? 0 : 1;
-        pieced += drawn[k][0] > 0.7f && drawn[k][3] > 0.9f ? 1 : 0;  // orange: a piece over the picture
+        for (size_t c = 0; c < 4; ++c)
+            if (std::fabs(drawn[k][c] - alone[k][c]) > 0.05f) {
+                ++pieced;
+                break;
+            }
     }
     EXPECT_EQ(differ, 0);
-    EXPECT_GT(pieced, 50) << "the pieces show";
-    EXPECT_EQ(blitted[0], (Vec4{64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 64 / 255.0f})) << "outside the viewport: untouched";
+    EXPECT_GT(pieced, 200) << "the pieces show";
+    const float grey = 64 / 255.0f;
+    EXPECT_EQ(blitted[0], (Vec4{grey, grey, grey, grey})) << "outside the viewport: untouched";
     readSide.release();
     d.release();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
