@@ -94,8 +94,8 @@ TEST_F(EffectBlit, NotIntoAMultisampledFramebuffer) {
 }
 
 // Through the whole composite, with pieces over an effect output with translucent and empty parts, at a
-// viewport that does not start at the framebuffer's corner: the blit and the drawn copy give the same bits,
-// and the host's read binding is put back.
+// viewport that does not start at the framebuffer's corner: the blit and the drawn copy give the same bits
+// in 8-bit and float framebuffers, and the host's read binding is put back.
 TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     REQUIRE_PIPELINE_GL();
     debris::Debris d;
@@ -123,9 +123,10 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
 
     pipeline::RenderTarget readSide;
     ASSERT_TRUE(readSide.create(4, 4, GL_RGBA8));
+    GLenum format = GL_RGBA8;
     auto composite = [&](const debris::HostTarget* host) {
         pipeline::RenderTarget out;
-        EXPECT_TRUE(out.create(kW + 10, kH + 6, GL_RGBA8));
+        EXPECT_TRUE(out.create(kW + 10, kH + 6, format));
         kit::ScopedFramebuffer fb(out.framebuffer());
         const GLfloat grey[4] = {0.25f, 0.25f, 0.25f, 0.25f};  // 64 / 255 once stored
         glClearBufferfv(GL_COLOR, 0, grey);
@@ -146,29 +147,37 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     debris::HostTarget host = plainHost();
     host.viewport[0] = 7;
     host.viewport[1] = 3;
-    const std::vector<Vec4> drawn = composite(nullptr);
-    const std::vector<Vec4> blitted = composite(&host);
+    // Host framebuffers of 8-bit, half and full float channels.
+    std::vector<Vec4> drawn;
+    for (const GLenum f : {GL_RGBA8, GL_RGBA16F, GL_RGBA32F}) {
+        SCOPED_TRACE(f == GL_RGBA8 ? "RGBA8" : f == GL_RGBA16F ? "RGBA16F" : "RGBA32F");
+        format = f;
+        const std::vector<Vec4> viaDraw = composite(nullptr);
+        const std::vector<Vec4> viaBlit = composite(&host);
+        ASSERT_EQ(viaDraw.size(), viaBlit.size());
+        int differ = 0;
+        for (size_t k = 0; k < viaDraw.size(); ++k) differ += viaDraw[k] == viaBlit[k] ? 0 : 1;
+        EXPECT_EQ(differ, 0);
+        const float grey = f == GL_RGBA8 ? 64 / 255.0f : 0.25f;
+        EXPECT_EQ(viaBlit[0], (Vec4{grey, grey, grey, grey})) << "outside the viewport: untouched";
+        if (f == GL_RGBA8) drawn = viaDraw;
+    }
+    format = GL_RGBA8;
     testdebris::uploadCurrent(d.state(), {});  // nothing lives: the effect output alone
     {
         kit::ScopedViewport keep;
         d.runTiles(testpipe::quad(), 1.0f / 60.0f);
     }
     const std::vector<Vec4> alone = composite(&host);
-    ASSERT_EQ(drawn.size(), blitted.size());
     ASSERT_EQ(drawn.size(), alone.size());
-    int differ = 0, pieced = 0;
-    for (size_t k = 0; k < drawn.size(); ++k) {
-        differ += drawn[k] == blitted[k] ? 0 : 1;
+    int pieced = 0;
+    for (size_t k = 0; k < drawn.size(); ++k)
         for (size_t c = 0; c < 4; ++c)
             if (std::fabs(drawn[k][c] - alone[k][c]) > 0.05f) {
                 ++pieced;
                 break;
             }
-    }
-    EXPECT_EQ(differ, 0);
     EXPECT_GT(pieced, 200) << "the pieces show";
-    const float grey = 64 / 255.0f;
-    EXPECT_EQ(blitted[0], (Vec4{grey, grey, grey, grey})) << "outside the viewport: untouched";
     readSide.release();
     d.release();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
