@@ -26,8 +26,9 @@ struct HostState {
     GLboolean enabled[kCaps] = {};
     GLboolean colourMask[kBuffers][4] = {{GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}, {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}};
 
-    // Eight queries, the frame's only ones. The passes bind the draw framebuffer alone and read from none,
-    // so the host's read binding is never changed and need not be known.
+    // Eight queries, the frame's only ones but for a debris frame's blit (debris/EffectBlit.h). The passes
+    // bind the draw framebuffer alone and read from none, so the host's read binding is never changed and
+    // need not be known.
     void read() {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
         glGetIntegerv(GL_VIEWPORT, viewport);
