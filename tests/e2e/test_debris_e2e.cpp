@@ -115,32 +115,40 @@ TEST_F(DebrisEndToEnd, AutoIsDigitalForDadiri) {
 }
 
 TEST_F(DebrisEndToEnd, HostGLStateIsUnchanged) {
-    Walk fx({{"Material", 5.0f}, {"Debris", 1.0f}, {"Render_Scale", 3.0f}});
-    ASSERT_TRUE(fx.valid());
-    fx.run(4);
-    host::HostFramebuffer other;
-    ASSERT_TRUE(other.create(8, 8));
-    host::InputTexture input;
-    ASSERT_TRUE(input.create(fxrender::DemoFigure(kW, kH, false).frame(1.0)));
-    // A host that leaves blending, scissor and pixel-store settings on around the call.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kW, kH);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (const float material : {5.0f, 11.0f, 0.0f}) {
-        ASSERT_EQ(fx.instance().setParam("Material", material), kit::kFFSuccess);
-        fx.framebuffer().bind(0, 0, kW, kH);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, other.fbo());
-        const host::GLState before = host::GLState::capture();
-        EXPECT_EQ(fx.instance().processFrame(input.record(), fx.framebuffer().fbo()), kit::kFFSuccess);
-        const host::GLState after = host::GLState::capture();
-        EXPECT_EQ(before, after) << "Material " << material << "\n" << before.difference(after);
+    // At 50 % with blending on the composite draws every pixel; at "Full" with no blending the effect output
+    // goes to the host by a blit, which reads from a framebuffer of its own.
+    for (const bool blit : {false, true}) {
+        SCOPED_TRACE(blit ? "Full, no blending: the blit" : "50 %, blending on");
+        Walk fx({{"Material", 5.0f}, {"Debris", 1.0f}, {"Render_Scale", blit ? 1.0f : 3.0f}});
+        ASSERT_TRUE(fx.valid());
+        fx.run(4);
+        host::HostFramebuffer other;
+        ASSERT_TRUE(other.create(8, 8));
+        host::InputTexture input;
+        ASSERT_TRUE(input.create(fxrender::DemoFigure(kW, kH, false).frame(1.0)));
+        // A host that leaves blending (or not), scissor and pixel-store settings on around the call.
+        if (!blit) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, kW, kH);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (const float material : {5.0f, 11.0f, 0.0f}) {
+            ASSERT_EQ(fx.instance().setParam("Material", material), kit::kFFSuccess);
+            fx.framebuffer().bind(0, 0, kW, kH);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, other.fbo());
+            const host::GLState before = host::GLState::capture();
+            EXPECT_EQ(fx.instance().processFrame(input.record(), fx.framebuffer().fbo()), kit::kFFSuccess);
+            const host::GLState after = host::GLState::capture();
+            EXPECT_EQ(before, after) << "Material " << material << "\n" << before.difference(after);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 TEST_F(DebrisEndToEnd, TwoInstancesShareTheDebrisTargetAndEachDrawItsOwn) {
