@@ -90,7 +90,7 @@ void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-void Debris::composite(const kit::ScreenQuad& quad, const HostTarget* host) const {
+void Debris::composite(const kit::ScreenQuad& quad, const pipeline::HostState* host) const {
     CompositeInputs in;
     in.effect = slot_.target()->texture();
     in.effectCopied = host && !composite_.everyPiece() && blitEffectOutput(*slot_.target(), *host);

@@ -48,9 +48,9 @@ public:
     // scissor, depth, culling and colour mask out; leaves the frame's viewport behind.
     void simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame);
     // Every piece with the effect output between them, into the bound framebuffer at the viewport in force.
-    // Given what the frame knows of the host's framebuffer, the effect output goes there by a blit where that
-    // is the same picture, and only the pixels pieces can reach are drawn; without it, every pixel is drawn.
-    void composite(const kit::ScreenQuad& quad, const HostTarget* host = nullptr) const;
+    // Given the frame's record of the host's state, the effect output goes there by a blit where that is the
+    // same picture, and only the pixels pieces can reach are drawn; without it, every pixel is drawn.
+    void composite(const kit::ScreenQuad& quad, const pipeline::HostState* host = nullptr) const;
 
     // From the clean-up hook: programs, state, atlas and the pool reference; the next ensure() starts with
     // every piece dead.

@@ -2,8 +2,8 @@
 
 namespace debris {
 
-bool blitMatchesDraw(const pipeline::RenderTarget& effect, const HostTarget& host) {
-    if (!effect.exists() || host.blend || !host.fullColourMask) return false;
+bool blitMatchesDraw(const pipeline::RenderTarget& effect, const pipeline::HostState& host) {
+    if (!effect.exists() || host.blend[0] || !host.fullColourMask(0)) return false;
     if (effect.width() != host.viewport[2] || effect.height() != host.viewport[3]) return false;
     static constexpr GLenum kDrawOnly[5] = {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_FRAMEBUFFER_SRGB,
                                             GL_RASTERIZER_DISCARD};
@@ -14,7 +14,7 @@ bool blitMatchesDraw(const pipeline::RenderTarget& effect, const HostTarget& hos
     return samples == 0;
 }
 
-bool blitEffectOutput(const pipeline::RenderTarget& effect, const HostTarget& host) {
+bool blitEffectOutput(const pipeline::RenderTarget& effect, const pipeline::HostState& host) {
     if (!blitMatchesDraw(effect, host)) return false;
     GLint read = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);

@@ -191,6 +191,10 @@ std::vector<uint8_t> HostFramebuffer::readRGBA8() const {
     return readBack<uint8_t>(fbo_, width_, height_, GL_UNSIGNED_BYTE);
 }
 
-std::vector<float> HostFramebuffer::readRGBA32F() const { return readBack<float>(fbo_, width_, height_, GL_FLOAT); }
+std::vector<float> HostFramebuffer::readRGBA32F() const { return host::readRGBA32F(fbo_, width_, height_); }
+
+std::vector<float> readRGBA32F(uint32_t fbo, uint32_t width, uint32_t height) {
+    return readBack<float>(fbo, width, height, GL_FLOAT);
+}
 
 }  // namespace host

@@ -79,4 +79,8 @@ private:
     uint32_t height_ = 0;
 };
 
+// Read-back of any framebuffer's first colour attachment as floats, bottom row first; leaves bindings and
+// pack state as found.
+std::vector<float> readRGBA32F(uint32_t fbo, uint32_t width, uint32_t height);
+
 }  // namespace host

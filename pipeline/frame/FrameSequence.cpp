@@ -411,11 +411,7 @@ void FrameSequence::runDebris(const FrameValues& f) {
     debris_.simulate(quad(), d);
     // The frame's last draw: into the host's framebuffer at its viewport, with its blend state (the effect
     // output by a blit where the frame's record and GL say that is the same picture).
-    debris::HostTarget host;
-    std::copy(f.viewport, f.viewport + 4, host.viewport);
-    host.blend = host_.blend[0] != GL_FALSE;
-    host.fullColourMask = host_.fullColourMask(0);
-    debris_.composite(quad(), &host);
+    debris_.composite(quad(), &host_);
 }
 
 }  // namespace pipeline

@@ -68,9 +68,8 @@ struct Output {
 
 // Tiles whose list holds at least one piece (read back: the benchmark's own figure, not the frame's).
 size_t busyTiles(const pipeline::RenderTarget& grid) {
-    std::vector<float> words(static_cast<size_t>(grid.width()) * static_cast<size_t>(grid.height()) * 4);
-    kit::ScopedFramebuffer read(grid.framebuffer());
-    glReadPixels(0, 0, grid.width(), grid.height(), GL_RGBA, GL_FLOAT, words.data());
+    const std::vector<float> words = host::readRGBA32F(grid.framebuffer(), static_cast<uint32_t>(grid.width()),
+                                                       static_cast<uint32_t>(grid.height()));
     size_t busy = 0;
     for (size_t t = 0; t < words.size(); t += 4)
         busy += words[t] != 0.0f || words[t + 1] != 0.0f || words[t + 2] != 0.0f || words[t + 3] != 0.0f;
@@ -167,12 +166,9 @@ bool benchDebris(int rounds) {
                 if (r == 0) o.busyTiles[c] = busyTiles(o.debris.tiles().tileGrid());
                 o.fb.bind();
                 glViewport(0, 0, static_cast<GLsizei>(o.w), static_cast<GLsizei>(o.h));
-                // As a frame sees a host framebuffer with no blending and every channel written.
-                debris::HostTarget host;
-                host.viewport[2] = static_cast<GLint>(o.w);
-                host.viewport[3] = static_cast<GLint>(o.h);
-                host.blend = false;
-                host.fullColourMask = true;
+                // As a frame sees this host framebuffer and state (no blending, every channel written).
+                pipeline::HostState host;
+                host.read();
                 timer.begin();
                 o.debris.composite(quad, &host);
                 timer.end();

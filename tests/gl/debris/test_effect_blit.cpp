@@ -17,12 +17,11 @@ using testgl::Vec4;
 
 constexpr int kW = 96, kH = 64;
 
-debris::HostTarget plainHost(int w = kW, int h = kH) {
-    debris::HostTarget host;
-    host.viewport[2] = w;
-    host.viewport[3] = h;
-    host.blend = false;
-    host.fullColourMask = true;
+// The frame's record of a host with no blending and every channel written, at a kW x kH viewport.
+pipeline::HostState plainHost() {
+    pipeline::HostState host;
+    host.viewport[2] = kW;
+    host.viewport[3] = kH;
     return host;
 }
 
@@ -49,16 +48,16 @@ TEST_F(EffectBlit, UsedOnlyWhereTheHostStateGivesTheDrawnPicture) {
 
     struct Case {
         const char* what;
-        std::function<void(debris::HostTarget&)> set;
+        std::function<void(pipeline::HostState&)> set;
         std::function<void()> undo;
     };
-    auto cap = [](GLenum c) { return [c](debris::HostTarget&) { glEnable(c); }; };
+    auto cap = [](GLenum c) { return [c](pipeline::HostState&) { glEnable(c); }; };
     auto uncap = [](GLenum c) { return [c]() { glDisable(c); }; };
     const Case cases[] = {
-        {"blending", [](debris::HostTarget& h) { h.blend = true; }, [] {}},
-        {"a partial colour mask", [](debris::HostTarget& h) { h.fullColourMask = false; }, [] {}},
-        {"an upscale", [](debris::HostTarget& h) { h.viewport[2] = 2 * kW; }, [] {}},
-        {"another height", [](debris::HostTarget& h) { h.viewport[3] = kH - 1; }, [] {}},
+        {"blending", [](pipeline::HostState& h) { h.blend[0] = GL_TRUE; }, [] {}},
+        {"a partial colour mask", [](pipeline::HostState& h) { h.colourMask[0][3] = GL_FALSE; }, [] {}},
+        {"an upscale", [](pipeline::HostState& h) { h.viewport[2] = 2 * kW; }, [] {}},
+        {"another height", [](pipeline::HostState& h) { h.viewport[3] = kH - 1; }, [] {}},
         {"the depth test", cap(GL_DEPTH_TEST), uncap(GL_DEPTH_TEST)},
         {"the stencil test", cap(GL_STENCIL_TEST), uncap(GL_STENCIL_TEST)},
         {"a logic op", cap(GL_COLOR_LOGIC_OP), uncap(GL_COLOR_LOGIC_OP)},
@@ -66,7 +65,7 @@ TEST_F(EffectBlit, UsedOnlyWhereTheHostStateGivesTheDrawnPicture) {
         {"rasterizer discard", cap(GL_RASTERIZER_DISCARD), uncap(GL_RASTERIZER_DISCARD)},
     };
     for (const Case& c : cases) {
-        debris::HostTarget host = plainHost();
+        pipeline::HostState host = plainHost();
         c.set(host);
         EXPECT_FALSE(debris::blitMatchesDraw(effect_, host)) << c.what;
         EXPECT_FALSE(debris::blitEffectOutput(effect_, host)) << c.what;
@@ -124,7 +123,7 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     pipeline::RenderTarget readSide;
     ASSERT_TRUE(readSide.create(4, 4, GL_RGBA8));
     GLenum format = GL_RGBA8;
-    auto composite = [&](const debris::HostTarget* host) {
+    auto composite = [&](const pipeline::HostState* host) {
         pipeline::RenderTarget out;
         EXPECT_TRUE(out.create(kW + 10, kH + 6, format));
         kit::ScopedFramebuffer fb(out.framebuffer());
@@ -144,7 +143,7 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
         out.release();
         return px;
     };
-    debris::HostTarget host = plainHost();
+    pipeline::HostState host = plainHost();
     host.viewport[0] = 7;
     host.viewport[1] = 3;
     // Host framebuffers of 8-bit, half and full float channels.
