@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Includes point only down the layers, room by room:
 #   plugin -> effects -> framework -> pipeline/frame -> pipeline/memory -> pipeline/fields
-#     -> debris, diagnostics -> pipeline/groundwork -> pipeline/records -> kit -> platform
-# shaderlib is text used by framework, pipeline and debris. A room is a top folder, or a sub-folder of
-# pipeline/. Prints every include that points up or round a circle and exits 1.
+#     -> pipeline/debris, pipeline/diagnostics -> pipeline/groundwork -> pipeline/records -> kit -> platform
+# shaderlib is text used by framework and pipeline. A room is a top folder, or a sub-folder of pipeline/.
+# The top folders are also checked as wholes, tools, host and tests among them: no two may reach each
+# other through their includes. Prints every include that points up or round a circle and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,16 +15,16 @@ declare -A allowed=(
   [shaderlib]=""
   [pipeline/records]="kit platform"
   [pipeline/groundwork]="pipeline/records kit platform shaderlib"
-  [diagnostics]="kit platform"
-  [debris]="pipeline/groundwork pipeline/records kit platform shaderlib"
+  [pipeline/diagnostics]="kit platform"
+  [pipeline/debris]="pipeline/groundwork pipeline/records kit platform shaderlib"
   [pipeline/fields]="pipeline/groundwork pipeline/records kit platform shaderlib"
   [pipeline/memory]="pipeline/fields pipeline/groundwork pipeline/records kit platform shaderlib"
-  [pipeline/frame]="pipeline/memory pipeline/fields debris diagnostics pipeline/groundwork pipeline/records
+  [pipeline/frame]="pipeline/memory pipeline/fields pipeline/debris pipeline/diagnostics pipeline/groundwork pipeline/records
     kit platform shaderlib"
-  [framework]="pipeline/frame pipeline/memory pipeline/fields debris diagnostics pipeline/groundwork
+  [framework]="pipeline/frame pipeline/memory pipeline/fields pipeline/debris pipeline/diagnostics pipeline/groundwork
     pipeline/records kit platform shaderlib"
   [effects]="framework pipeline/records kit platform shaderlib"
-  [plugin]="effects framework pipeline/frame pipeline/memory pipeline/fields debris diagnostics
+  [plugin]="effects framework pipeline/frame pipeline/memory pipeline/fields pipeline/debris pipeline/diagnostics
     pipeline/groundwork pipeline/records kit platform shaderlib"
 )
 
@@ -83,5 +84,40 @@ for room in "${!allowed[@]}"; do
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$room" \
     --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.inl' || true)
 done
+# The top folders as wholes: which top folder each one's includes reach. Two that reach each other, by
+# any road, show as a circle here even when every room inside keeps to the table.
+declare -A reaches=()
+tops=()
+for d in */; do
+  d=${d%/}
+  [[ $d == build* || $d == out || $d == dist ]] && continue
+  tops+=("$d")
+done
+for top in "${tops[@]}"; do
+  reaches[$top]=$(grep -rhoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$top" \
+    --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.inl' 2>/dev/null |
+    sed -E 's/.*"([^/]+)\/$/\1/' | sort -u | while read -r t; do
+      [[ $t != "$top" && -d $t ]] && printf '%s ' "$t"
+    done || true)
+done
+declare -A seen=()
+path=()
+walk() {
+  local top=$1 next
+  seen[$top]=open
+  path+=("$top")
+  for next in ${reaches[$top]:-}; do
+    if [[ ${seen[$next]:-} == open ]]; then
+      echo "layering: top folders include each other round a circle: ${path[*]} $next"
+      bad=1
+    elif [[ -z ${seen[$next]:-} ]]; then
+      walk "$next"
+    fi
+  done
+  unset 'path[${#path[@]}-1]'
+  seen[$top]=done
+}
+for top in "${tops[@]}"; do [[ -n ${seen[$top]:-} ]] || walk "$top"; done
+
 if ((bad)); then exit 1; fi
-echo "layering: every include points down the rooms, none round a circle"
+echo "layering: every include points down the rooms and the top folders, none round a circle"

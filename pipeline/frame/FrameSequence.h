@@ -3,8 +3,8 @@
 // GL objects are made in the hooks only, never by construction or destruction.
 #pragma once
 
-#include "debris/Debris.h"
-#include "diagnostics/PerfLog.h"
+#include "pipeline/debris/Debris.h"
+#include "pipeline/diagnostics/PerfLog.h"
 #include "kit/FFGLTypes.h"
 #include "pipeline/fields/BodyPhysics.h"
 #include "pipeline/memory/EffectMemory.h"

@@ -2,7 +2,7 @@
 // FX_PASS_TIMES that is one flag test.
 #pragma once
 
-#include "diagnostics/PassTimer.h"
+#include "pipeline/diagnostics/PassTimer.h"
 
 namespace pipeline {
 

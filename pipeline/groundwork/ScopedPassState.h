@@ -26,7 +26,7 @@ struct HostState {
     GLboolean enabled[kCaps] = {};
     GLboolean colourMask[kBuffers][4] = {{GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}, {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}};
 
-    // Eight queries, the frame's only ones but for a debris frame's blit (debris/EffectBlit.h). The passes
+    // Eight queries, the frame's only ones but for a debris frame's blit (pipeline/debris/EffectBlit.h). The passes
     // bind the draw framebuffer alone and read from none, so the host's read binding is never changed and
     // need not be known.
     void read() {

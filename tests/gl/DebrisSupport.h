@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "debris/Debris.h"
-#include "debris/DebrisHash.h"
+#include "pipeline/debris/Debris.h"
+#include "pipeline/debris/DebrisHash.h"
 #include "tests/gl/PipelineSupport.h"
 
 namespace testdebris {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/PerfLog.h"
+#include "pipeline/diagnostics/PerfLog.h"
 
 namespace unittest {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "debris/MaterialPresets.h"
+#include "pipeline/debris/MaterialPresets.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "diagnostics/PerfStats.h"
+#include "pipeline/diagnostics/PerfStats.h"
 #include "tests/unit/AllocationCount.h"
 #include "tests/unit/PerfLogRig.h"
 

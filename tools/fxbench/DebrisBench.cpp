@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "debris/Debris.h"
+#include "pipeline/debris/Debris.h"
 #include "host/Texture.h"
 #include "kit/Scoped.h"
 #include "kit/ScreenQuad.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/PassTimer.h"
+#include "pipeline/diagnostics/PassTimer.h"
 #include "host/GLCensus.h"
 #include "host/GLContext.h"
 #include "pipeline/groundwork/RenderTarget.h"

@@ -2,8 +2,8 @@
 // carries a real GPU average, and the clean-up deletes every query it made.
 #include <gtest/gtest.h>
 
-#include "diagnostics/FrameTimestamps.h"
-#include "diagnostics/PerfLog.h"
+#include "pipeline/diagnostics/FrameTimestamps.h"
+#include "pipeline/diagnostics/PerfLog.h"
 #include "host/GLCensus.h"
 #include "pipeline/groundwork/RenderTarget.h"
 #include "tests/gl/PipelineSupport.h"

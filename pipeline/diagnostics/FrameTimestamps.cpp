@@ -1,4 +1,4 @@
-#include "diagnostics/FrameTimestamps.h"
+#include "pipeline/diagnostics/FrameTimestamps.h"
 
 namespace diagnostics {
 

@@ -1,4 +1,4 @@
-#include "debris/DebrisState.h"
+#include "pipeline/debris/DebrisState.h"
 
 #include "kit/Scoped.h"
 

@@ -2,7 +2,7 @@
 // linking; set() hands a preset's values to the program in use. Uniforms a program does not use are -1.
 #pragma once
 
-#include "debris/MaterialPresets.h"
+#include "pipeline/debris/MaterialPresets.h"
 #include "pipeline/groundwork/PassProgram.h"
 
 namespace debris {

@@ -34,7 +34,7 @@ const float kNormalStep = 0.004;  // uv, central differences of the large blur
 
 // Integer hash (lowbias32): every bit of the frame counter matters, so the numbers keep their full variety
 // however long the show runs. rnd() gives one uniform number in [0, 1) per piece, frame and stream; all four
-// stages of a frame draw the same ones. debris/DebrisHash.h is the same hash for the CPU.
+// stages of a frame draw the same ones. pipeline/debris/DebrisHash.h is the same hash for the CPU.
 uint mixBits(uint x)
 {
     x ^= x >> 16;

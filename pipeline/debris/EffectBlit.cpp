@@ -1,4 +1,4 @@
-#include "debris/EffectBlit.h"
+#include "pipeline/debris/EffectBlit.h"
 
 namespace debris {
 

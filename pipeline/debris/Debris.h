@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
-#include "debris/DebrisPasses.h"
-#include "debris/DebrisState.h"
-#include "debris/DebrisTiles.h"
-#include "debris/EffectBlit.h"
+#include "pipeline/debris/DebrisPasses.h"
+#include "pipeline/debris/DebrisState.h"
+#include "pipeline/debris/DebrisTiles.h"
+#include "pipeline/debris/EffectBlit.h"
 #include "pipeline/groundwork/SharedTargetPool.h"
 
 namespace debris {

@@ -1,4 +1,4 @@
-#include "diagnostics/PerfSystem.h"
+#include "pipeline/diagnostics/PerfSystem.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "diagnostics/PassTimer.h"
+#include "pipeline/diagnostics/PassTimer.h"
 
 #include <cstddef>
 

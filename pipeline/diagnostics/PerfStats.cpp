@@ -1,4 +1,4 @@
-#include "diagnostics/PerfStats.h"
+#include "pipeline/diagnostics/PerfStats.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "debris/Debris.h"
+#include "pipeline/debris/Debris.h"
 
 #include <cmath>
 

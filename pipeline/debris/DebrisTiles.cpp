@@ -1,6 +1,6 @@
-#include "debris/DebrisTiles.h"
+#include "pipeline/debris/DebrisTiles.h"
 
-#include "debris/DebrisPasses.h"
+#include "pipeline/debris/DebrisPasses.h"
 #include "kit/Scoped.h"
 
 namespace debris {

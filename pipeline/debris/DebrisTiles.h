@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "debris/DebrisState.h"
-#include "debris/MaterialUniforms.h"
+#include "pipeline/debris/DebrisState.h"
+#include "pipeline/debris/MaterialUniforms.h"
 #include "kit/ScreenQuad.h"
 
 namespace debris {

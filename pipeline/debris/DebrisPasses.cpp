@@ -1,8 +1,8 @@
-#include "debris/DebrisPasses.h"
+#include "pipeline/debris/DebrisPasses.h"
 
 #include <string>
 
-#include "debris/DebrisTiles.h"
+#include "pipeline/debris/DebrisTiles.h"
 #include "kit/Scoped.h"
 
 namespace debris {

@@ -2,7 +2,7 @@
 // of four frames, read when the GPU has them (up to four frames later) and never waited for.
 #pragma once
 
-#include "diagnostics/PerfStats.h"
+#include "pipeline/diagnostics/PerfStats.h"
 #include "kit/GL.h"
 
 namespace diagnostics {

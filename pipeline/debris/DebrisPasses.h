@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "debris/DebrisState.h"
-#include "debris/MaterialUniforms.h"
+#include "pipeline/debris/DebrisState.h"
+#include "pipeline/debris/MaterialUniforms.h"
 #include "kit/ScreenQuad.h"
 #include "kit/Shader.h"
 

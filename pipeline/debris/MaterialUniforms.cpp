@@ -1,4 +1,4 @@
-#include "debris/MaterialUniforms.h"
+#include "pipeline/debris/MaterialUniforms.h"
 
 namespace debris {
 

@@ -1,4 +1,4 @@
-#include "diagnostics/PerfLog.h"
+#include "pipeline/diagnostics/PerfLog.h"
 
 #include <cstdio>
 

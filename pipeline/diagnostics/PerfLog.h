@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "diagnostics/FrameTimestamps.h"
-#include "diagnostics/PerfStats.h"
-#include "diagnostics/PerfSwitch.h"
+#include "pipeline/diagnostics/FrameTimestamps.h"
+#include "pipeline/diagnostics/PerfStats.h"
+#include "pipeline/diagnostics/PerfSwitch.h"
 
 namespace diagnostics {
 

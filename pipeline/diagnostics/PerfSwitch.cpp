@@ -1,4 +1,4 @@
-#include "diagnostics/PerfSwitch.h"
+#include "pipeline/diagnostics/PerfSwitch.h"
 
 namespace diagnostics {
 

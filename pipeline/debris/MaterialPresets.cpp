@@ -1,4 +1,4 @@
-#include "debris/MaterialPresets.h"
+#include "pipeline/debris/MaterialPresets.h"
 
 #include <algorithm>
 #include <cmath>

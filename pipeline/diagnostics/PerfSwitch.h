@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/PerfSystem.h"
+#include "pipeline/diagnostics/PerfSystem.h"
 
 namespace diagnostics {
 
