@@ -2,7 +2,8 @@
 # Embeds each text file as `extern const char* const <namespace>::k<Stem>` in a generated C++ source
 # added to <target>, so the binary never reads shader files at run time. The stem is the file name
 # without extension in UpperCamelCase (mask_down.frag -> kMaskDown). The source is written at configure
-# time and CMake re-runs when a text changes, so targets in any folder can use it.
+# time and CMake re-runs when a text or a file it includes changes, so targets in any folder can use it.
+# Shader files share code by `#include "file"`, resolved when the text is embedded (EmbedOne.cmake).
 include("${CMAKE_CURRENT_LIST_DIR}/EmbedOne.cmake")
 
 function(zi_embed_text target ns)
@@ -22,7 +23,7 @@ function(zi_embed_text target ns)
     string(MAKE_C_IDENTIFIER "${rel}" id)
     set(out "${PROJECT_BINARY_DIR}/embedded/${id}.cpp")
     zi_write_embedded("${abs}" "${out}" "${ns}" "${sym}")
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${abs}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZI_EMBED_READ})
     target_sources(${target} PRIVATE "${out}")
   endforeach()
 endfunction()

@@ -1,5 +1,4 @@
-// Variants of a pass's fragment shader from one text: switches defined after its #version line, and the
-// mask field's smoothing functions where the text asks for them (a line "#include_field_smoothing").
+// Variants of a pass's fragment shader from one text: switches defined after its #version line.
 // Used at set-up only.
 #pragma once
 

@@ -13,7 +13,7 @@ uniform ivec2 axis;  // (1, 0) horizontal, (0, 1) vertical
 uniform sampler2D fieldPrev;  // the mask field of the previous frame
 uniform float amin;
 uniform float warm;
-#include_field_smoothing
+#include "field_smoothing.glsl"
 #endif
 
 #ifdef FX_VERTICAL

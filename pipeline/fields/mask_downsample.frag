@@ -62,7 +62,7 @@ void motionField(vec4 taps[4])
 #endif
 
 #ifdef FX_FULL_FRAME
-#include_field_smoothing
+#include "field_smoothing.glsl"
 #endif
 
 void main()

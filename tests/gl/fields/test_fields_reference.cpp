@@ -19,6 +19,10 @@
 #include "pipeline/groundwork/PassProgram.h"
 #include "tests/gl/MotionSupport.h"
 
+namespace pipeline {
+extern const char* const kFieldSmoothing;
+}  // namespace pipeline
+
 namespace {
 
 using pipeline::FieldGrid;
@@ -368,12 +372,13 @@ TEST(FieldsAgainstReference, FoldedSmoothingSeesWhatAHalfFloatTargetHolds) {
     REQUIRE_PIPELINE_GL();
     // x over 0..2 in uneven steps (and a few tiny values): into a half-float target as it is, and through
     // storedHalf into a float target.
-    const char* const text = "#version 410 core\n#include_field_smoothing\nlayout(location = 0) out vec4 o;\n"
+    const std::string text = std::string("#version 410 core\n") + pipeline::kFieldSmoothing +
+                             "layout(location = 0) out vec4 o;\n"
                              "void main() {\n  float x = (gl_FragCoord.x + 64.0 * floor(gl_FragCoord.y)) * 0.00048828 *"
                              " 1.0137 + 1e-7;\n  if (gl_FragCoord.y < 1.0) x *= 1e-4;\n"
                              "  o = vec4(x, storedHalf(x), -x, storedHalf(-x));\n}\n";
     PassProgram program;
-    ASSERT_TRUE(program.compile(pipeline::fieldSource(text, "").c_str()));
+    ASSERT_TRUE(program.compile(text.c_str()));
     RenderTarget half, full;
     ASSERT_TRUE(half.create(64, 64, GL_RGBA16F) && full.create(64, 64, GL_RGBA32F));
     for (const RenderTarget* t : {&half, &full}) Draw{program, t->framebuffer(), 64, 64, {}}([](GLuint) {});

@@ -1,0 +1,2 @@
+#include "../shared.glsl"
+float inner() { return sharedOne(); }
