@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the release archives scripts/package.sh wrote: names and version, the files each holds, their
-# checksums, the plug-ins' dependencies and exports, and that the archived Linux plug-in loads and still
-# says what docs/parameters.md says (and, with an X display, renders in our host without GLEW).
+# checksums, ZizEdovov's own licence (LICENSE) beside the licences of what is linked in, the plug-ins'
+# dependencies and exports, and that the archived Linux plug-in loads and still says what
+# docs/parameters.md says (and, with an X display, renders in our host without GLEW).
 #
 #   scripts/check-release.sh [DIST] [LINUX_BUILD]      (defaults dist/ and build/)
 set -euo pipefail
@@ -21,8 +22,8 @@ fail() {
 expectFiles() {
     local dir="$1" plugin="$2" extra="$3" actual expected
     actual="$(cd "$dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')"
-    expected="$(printf '%s\n' "$plugin" USER-GUIDE.md parameters.md SHA256SUMS licenses/README.txt \
-        licenses/GLEW-LICENSE.txt licenses/GLEW-debian-copyright.txt $extra $ourLicences | LC_ALL=C sort | tr '\n' ' ')"
+    expected="$(printf '%s\n' "$plugin" USER-GUIDE.md parameters.md LICENSE SHA256SUMS licenses/README.txt \
+        licenses/GLEW-LICENSE.txt licenses/GLEW-debian-copyright.txt $extra | LC_ALL=C sort | tr '\n' ' ')"
     [[ $actual == "$expected" ]] || fail "$(basename "$dir") holds '$actual', expected '$expected'"
 }
 
@@ -36,6 +37,10 @@ checkCommon() {
     cmp -s "$dir/USER-GUIDE.md" "$ROOT/docs/user-guide.md" || fail "$(basename "$dir"): USER-GUIDE.md is not docs/user-guide.md"
     grep -q '(parameters.md)' "$dir/USER-GUIDE.md" || fail "the user guide does not point to parameters.md"
     grep -q 'GLEW' "$dir/licenses/README.txt" || fail "$(basename "$dir"): licenses/README.txt does not name GLEW"
+    cmp -s "$dir/LICENSE" "$ROOT/LICENSE" || fail "$(basename "$dir"): LICENSE is not the repository's LICENSE"
+    grep -q '^MIT License$' "$dir/LICENSE" && grep -q 'Copyright (c) 2026 the ZizEdovov authors' "$dir/LICENSE" ||
+        fail "$(basename "$dir"): LICENSE is not the MIT licence of the ZizEdovov authors"
+    grep -q '\.\./LICENSE' "$dir/licenses/README.txt" || fail "$(basename "$dir"): licenses/README.txt does not point to LICENSE"
 }
 
 main() {
@@ -49,12 +54,6 @@ main() {
     (cd "$DIST" && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not match the archives"
     grep -q " $linuxName.tar.gz\$" "$DIST/SHA256SUMS" && grep -q " $windowsName.zip\$" "$DIST/SHA256SUMS" ||
         fail "dist/SHA256SUMS does not list both archives"
-
-    ourLicences=""
-    local f
-    for f in "$ROOT"/LICENSE* "$ROOT"/LICENCE* "$ROOT"/COPYING*; do
-        if [[ -f $f ]]; then ourLicences+=" licenses/ZizEdovov-$(basename "$f")"; fi
-    done
 
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' EXIT

@@ -3,9 +3,10 @@
 #   dist/ZizEdovov-<version>-linux-x86_64.tar.gz   ZizEdovov.so
 #   dist/ZizEdovov-<version>-windows-x64.zip       ZizEdovov.dll
 # each in a folder ZizEdovov-<version>-<platform>/ with the user guide (USER-GUIDE.md), the parameter
-# reference (parameters.md), the licence texts of what is linked in (licenses/) and SHA256SUMS over those
-# files; dist/SHA256SUMS lists the two archives. The version is what the built plug-in reports in its
-# information record (code 13), asked through the host interface by build/fxparams.
+# reference (parameters.md), ZizEdovov's own licence (LICENSE), the licence texts of what is linked in
+# (licenses/) and SHA256SUMS over those files; dist/SHA256SUMS lists the two archives. The version is
+# what the built plug-in reports in its information record (code 13), asked through the host interface by
+# build/fxparams.
 #
 # Run as root on a fresh Debian 12 machine (packages come from scripts/setup-debian.sh and
 # scripts/build-windows.sh). Reuses build/ and build-windows/: only what changed is rebuilt.
@@ -48,11 +49,8 @@ stageCommon() {
     local dir="$1" deps="$2"
     cp "$ROOT/docs/user-guide.md" "$dir/USER-GUIDE.md"
     cp "$ROOT/docs/parameters.md" "$dir/parameters.md"
+    cp "$ROOT/LICENSE" "$dir/LICENSE"
     mkdir -p "$dir/licenses"
-    local f
-    for f in "$ROOT"/LICENSE* "$ROOT"/LICENCE* "$ROOT"/COPYING*; do
-        if [[ -f $f ]]; then cp "$f" "$dir/licenses/ZizEdovov-$(basename "$f")"; fi
-    done
     cp "$deps/share/glew/LICENSE.txt" "$dir/licenses/GLEW-LICENSE.txt"
     cp "$deps/share/glew/copyright" "$dir/licenses/GLEW-debian-copyright.txt"
 }
@@ -71,6 +69,7 @@ stageLinux() {
     stageCommon "$dir" "$LINUX_BUILD/deps"
     glewSource="$(cat "$LINUX_BUILD/deps/share/glew/SOURCE")"
     cat >"$dir/licenses/README.txt" <<TXT
+ZizEdovov itself is under the MIT licence: ../LICENSE.
 ZizEdovov.so contains, linked in statically:
   - GLEW ($glewSource, from Debian's glew source package): GLEW-LICENSE.txt (modified BSD, Mesa 3-D MIT
     and Khronos MIT licences), GLEW-debian-copyright.txt.
@@ -91,6 +90,7 @@ stageWindows() {
     glewSource="$(cat "$WIN_BUILD/deps/share/glew/SOURCE")"
     gccVersion="$(x86_64-w64-mingw32-g++-posix -dumpversion)"
     cat >"$dir/licenses/README.txt" <<TXT
+ZizEdovov itself is under the MIT licence: ../LICENSE.
 ZizEdovov.dll contains, linked in statically:
   - GLEW ($glewSource, from Debian's glew source package): GLEW-LICENSE.txt (modified BSD, Mesa 3-D MIT
     and Khronos MIT licences), GLEW-debian-copyright.txt.
@@ -118,10 +118,7 @@ main() {
     "$LINUX_BUILD/fxparams" --plugin "$LINUX_BUILD/ZizEdovov.so" --check "$ROOT/docs/parameters.md" >/dev/null ||
         fail "docs/parameters.md is out of date: build/fxparams --out docs/parameters.md"
 
-    if ! compgen -G "$ROOT/LICENSE*" >/dev/null && ! compgen -G "$ROOT/LICENCE*" >/dev/null &&
-        ! compgen -G "$ROOT/COPYING*" >/dev/null; then
-        log "warning: the repository has no LICENSE file: the archives carry no licence of ZizEdovov itself"
-    fi
+    [[ -f $ROOT/LICENSE ]] || fail "no LICENSE at the top of the repository"
     local linuxName="ZizEdovov-$version-linux-x86_64" windowsName="ZizEdovov-$version-windows-x64"
     local stage="$DIST/stage"
     rm -rf "$stage"
