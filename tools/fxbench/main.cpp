@@ -208,6 +208,21 @@ bool benchEffectPass(int rounds, bool withFull) {
     return true;
 }
 
+const char* const kUsage =
+    "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]\n"
+    "       fxbench --compare OLD.so [--plugin NEW.so] [--rounds N] [--motion]\n"
+    "GPU times of the frame pipeline's passes, as medians and ratios within one run (needs an X display).\n"
+    "  --rounds N         rounds per case, sizes interleaved round by round (7)\n"
+    "  --only SECTION     one section: mask (the mask field passes), effect (the effect pass), fields (the\n"
+    "                     fields segment beside the effect pass), debris (whole frames and the debris passes)\n"
+    "  --full             the effect section also times Render_Scale \"Full\" on 7680x4320\n"
+    "  --compare OLD.so   this build's plug-in beside OLD.so: whole frames and segments at three sizes, the GL\n"
+    "                     calls of a steady frame and whether the pictures agree\n"
+    "  --plugin NEW.so    the plug-in to compare with OLD.so (default: the ZizEdovov of this build)\n"
+    "  --motion           compare with Motion_Mode \"Motion\" (stabilisation and reveal run)\n"
+    "  -h, --help         this text\n"
+    "Exit status: 0 done, 1 no GL context, a plug-in that does not load or a failed frame, 2 bad command line.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,7 +233,10 @@ int main(int argc, char** argv) {
     std::string compareWith;
     std::string plugin = ZI_DEFAULT_PLUGIN;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
             compareWith = argv[++i];
         } else if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) {
             plugin = argv[++i];
@@ -233,9 +251,7 @@ int main(int argc, char** argv) {
                     std::strcmp(argv[i + 1], "fields") == 0 || std::strcmp(argv[i + 1], "debris") == 0)) {
             only = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]\n"
-                         "       fxbench --compare OLD.so [--plugin NEW.so] [--rounds N] [--motion]\n");
+            std::fprintf(stderr, "fxbench: error: bad option or value at '%s'\n%s", argv[i], kUsage);
             return 2;
         }
     }

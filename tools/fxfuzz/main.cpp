@@ -33,6 +33,7 @@ struct Options {
     unsigned long long progress = 0;
     unsigned long long framesPerMille = 100;
     unsigned long long drawPercent = 100;
+    bool help = false;
 };
 
 bool number(const char* text, unsigned long long& out) {
@@ -41,10 +42,29 @@ bool number(const char* text, unsigned long long& out) {
     return end && *end == '\0' && end != text;
 }
 
+const char* const kUsage =
+    "usage: fxfuzz [options]\n"
+    "Random sequences of every FFGL function code through our host; after every call a check for GL errors\n"
+    "and changes of the host's GL state, after every drawn frame for invalid premultiplied pixels, at the end\n"
+    "for GL objects left behind.\n"
+    "  --plugin PATH            the plug-in (default: the ZizEdovov of this build)\n"
+    "  --calls N                calls to make (20000)\n"
+    "  --seed S                 the random sequence (1)\n"
+    "  --max-live N             instances alive at once (4)\n"
+    "  --frames-per-mille N     valid frames per 1000 steps, besides the random frame records, at most 990 (100)\n"
+    "  --draw-percent P         share of random frame records and instantiations sent in full, the others\n"
+    "                           with a null input (100)\n"
+    "  --progress N             a line on standard error every N calls (0: none)\n"
+    "  -h, --help               this text\n"
+    "Needs an X display. Exit status: 0 no fault found, 1 a fault found, 2 bad command line.\n";
+
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--plugin") == 0 && hasValue) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            o.help = true;
+            return true;
+        } else if (std::strcmp(argv[i], "--plugin") == 0 && hasValue) {
             o.plugin = argv[++i];
         } else if (std::strcmp(argv[i], "--calls") == 0 && hasValue) {
             if (!number(argv[++i], o.calls)) return false;
@@ -84,10 +104,12 @@ void print(const fxfuzz::Figures& f, const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr,
-                     "usage: fxfuzz [--plugin PATH] [--calls N] [--seed S] [--max-live N] [--frames-per-mille N] "
-                     "[--draw-percent P] [--progress N]\n");
+        std::fprintf(stderr, "fxfuzz: error: bad command line\n%s", kUsage);
         return 2;
+    }
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     host::GLContext context;
     if (!context.create(4, 1)) {

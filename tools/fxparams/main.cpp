@@ -15,13 +15,17 @@
 
 namespace {
 
+const char* const kUsage =
+    "usage: fxparams [--plugin PATH] [--version | --out FILE | --check FILE]\n"
+    "  --plugin PATH   the plug-in binary (default: the ZizEdovov of this build)\n"
+    "  --version       print the plug-in's version, major.minor, from its information record\n"
+    "  --out FILE      write the parameter reference (Markdown) to FILE instead of standard output\n"
+    "  --check FILE    compare FILE with the reference the plug-in gives; exit 1 when they differ\n"
+    "  -h, --help      this text\n"
+    "Exit status: 0 done, 1 FILE differs or the plug-in does not answer, 2 bad command line, plug-in or file.\n";
+
 int usage(const char* error) {
-    if (error) std::cerr << "fxparams: error: " << error << "\n";
-    std::cerr << "usage: fxparams [--plugin PATH] [--version | --out FILE | --check FILE]\n"
-                 "  --plugin PATH   the plug-in binary (default: the ZizEdovov of this build)\n"
-                 "  --version       print the plug-in's version, major.minor, from its information record\n"
-                 "  --out FILE      write the parameter reference (Markdown) to FILE instead of standard output\n"
-                 "  --check FILE    compare FILE with the reference the plug-in gives; exit 1 when they differ\n";
+    std::cerr << "fxparams: error: " << error << "\n" << kUsage;
     return 2;
 }
 
@@ -46,7 +50,7 @@ int main(int argc, char** argv) {
         } else if (a == "--version") {
             version = true;
         } else if (a == "--help" || a == "-h") {
-            usage(nullptr);
+            std::cout << kUsage;
             return 0;
         } else {
             return usage(("unknown option '" + a + "'").c_str());

@@ -32,6 +32,7 @@ struct Options {
     std::string memoryPlugin = "none";
 #endif
     fxshow::ShowOptions show;
+    bool help = false;
 };
 
 bool number(const char* text, double& out) {
@@ -40,12 +41,33 @@ bool number(const char* text, double& out) {
     return end && *end == '\0' && end != text && out >= 0.0;
 }
 
+const char* const kUsage =
+    "usage: fxshow [options]\n"
+    "A show-length run of a plug-in through our host; prints the figures and every check's faults.\n"
+    "  --plugin PATH          the plug-in (default: the aged build ZizEdovovAged)\n"
+    "  --memory-plugin PATH   the memory test effect for the memory windows (default: ZizMemoryFxAged when\n"
+    "                         built with the tests); none leaves the windows out\n"
+    "  --clock host|realtime  the plug-in's frame clock: the host's time or the real-time clock (realtime)\n"
+    "  --minutes M            show time, at 60 steps per second (60)\n"
+    "  --age-hours H          real-time clock: how long ago the show and the old probes were made (10)\n"
+    "  --size WxH             each instance's viewport, 16 to 4096 (128x72)\n"
+    "  --instances N          instances on the context, 1 to 3 (3)\n"
+    "  --window-every S       show seconds between measurement windows (600)\n"
+    "  --window-patterns N    glitch steps each probe shows in a window, at least 8 (120)\n"
+    "  --progress S           a progress line every S seconds of show (0: none)\n"
+    "  --verbose              every window's figures and every cycle's memory\n"
+    "  -h, --help             this text\n"
+    "Needs an X display. Exit status: 0 no fault found, 1 a fault found, 2 bad command line.\n";
+
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         const char* a = argv[i];
         double v = 0;
-        if (std::strcmp(a, "--verbose") == 0) {
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            o.help = true;
+            return true;
+        } else if (std::strcmp(a, "--verbose") == 0) {
             o.show.verbose = true;
         } else if (!hasValue) {
             return false;
@@ -115,11 +137,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // window lines as they come, also into a file
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr,
-                     "usage: fxshow [--plugin PATH] [--memory-plugin PATH|none] [--clock host|realtime] "
-                     "[--minutes M] [--age-hours H] [--size WxH] [--instances N] [--window-every S] "
-                     "[--window-patterns N] [--progress S] [--verbose]\n");
+        std::fprintf(stderr, "fxshow: error: bad command line\n%s", kUsage);
         return 2;
+    }
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     // The clock mode is decided at the plug-in's first frame, from this process's environment.
 #ifdef _WIN32
