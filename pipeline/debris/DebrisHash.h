@@ -1,6 +1,6 @@
-// The debris shaders' integer hash on the CPU, bit for bit: one uniform number in [0, 1) per piece, counter
-// (debris frame or flicker slot) and stream. Integer arithmetic throughout, so a counter of 8,500 or of
-// 60,000 gives numbers as varied as a counter of 5.
+// The debris shaders' integer hash (debris_hash.glsl) on the CPU, bit for bit: one uniform number in [0, 1)
+// per piece, counter (debris frame or flicker slot) and stream. Integer arithmetic throughout, so a counter
+// of 8,500 or of 60,000 gives numbers as varied as a counter of 5.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,10 @@ constexpr uint32_t mixBits(uint32_t x) {
     return x;
 }
 
+// The stream is spread over all 32 bits (golden-ratio multiple) so that streams a few low bits apart do
+// not correlate.
 constexpr float pieceRandom(int piece, uint32_t counter, uint32_t stream) {
-    const uint32_t h = mixBits(mixBits(mixBits(counter) ^ static_cast<uint32_t>(piece)) ^ stream);
+    const uint32_t h = mixBits(mixBits(mixBits(counter) ^ static_cast<uint32_t>(piece)) ^ (stream * 0x9E3779B9u));
     return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 

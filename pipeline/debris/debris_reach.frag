@@ -54,21 +54,7 @@ float shapeRadius(float grow)
     return 1.0;  // Digital square: half-diagonal 0.7 x sqrt(2)
 }
 
-// Integer hash (the same as the simulation's): full variety for any slot number up to the time wrap.
-uint mixBits(uint x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-float rnd(int i, uint n, uint stream)
-{
-    return float(mixBits(mixBits(mixBits(n) ^ uint(i)) ^ stream) >> 8) * (1.0 / 16777216.0);
-}
-const uint kFlickerStream = 64u;
+#include "debris_hash.glsl"
 
 float h21(vec2 p)
 {

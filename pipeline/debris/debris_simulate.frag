@@ -32,25 +32,8 @@ uniform float mRest, mFric, mCollide, mFloor;
 const int kCandidates = 24;
 const float kNormalStep = 0.004;  // uv, central differences of the large blur
 
-// Integer hash (lowbias32): every bit of the frame counter matters, so the numbers keep their full variety
-// however long the show runs. rnd() gives one uniform number in [0, 1) per piece, frame and stream; all four
-// stages of a frame draw the same ones. pipeline/debris/DebrisHash.h is the same hash for the CPU.
-uint mixBits(uint x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-float rnd(int i, uint n, uint stream)
-{
-    return float(mixBits(mixBits(mixBits(n) ^ uint(i)) ^ stream) >> 8) * (1.0 / 16777216.0);
-}
-// Streams: one per random choice (candidates take 24 each).
-const uint kSpawnStream = 0u, kDripStream = 1u, kBirthStream = 2u, kTurbStream = 6u, kCandXStream = 8u,
-           kCandYStream = 32u;
+// rnd(piece, frame, stream): all four stages of a frame draw the same numbers.
+#include "debris_hash.glsl"
 
 float wideAt(vec2 p) { return texture(fieldTex, p).b; }
 

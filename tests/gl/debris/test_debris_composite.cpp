@@ -203,6 +203,36 @@ TEST_F(DebrisCompositeTest, DigitalPiecesSnapToTheirGridUnrotatedAndFlicker) {
     }
 }
 
+// The flicker in the reach pass is the CPU hash's decision for every piece and 1/15 s slot: 96 pieces over
+// 100 slots in the first seconds and 100 just before the debris time wraps at 4096 s.
+TEST_F(DebrisCompositeTest, FlickerIsTheCpuHashBitForBit) {
+    std::vector<Piece> pieces;
+    for (int i = 0; i < debris::kPieces; ++i) pieces.push_back(livingPiece(0.5f, 0.5f, 0, 0, 0.02f, 3.0f));
+    testdebris::uploadCurrent(state_, pieces);
+    ASSERT_TRUE(tiles_.ensure(64, 64));
+    int differ = 0, gone = 0;
+    for (const uint32_t first : {0u, 61000u}) {
+        for (uint32_t slot = first; slot < first + 100; ++slot) {
+            debris::TileInputs t;
+            t.ptime = (static_cast<float>(slot) + 0.5f) / 15.0f;
+            t.preset = &materialPreset(kDigital);
+            {
+                kit::ScopedViewport keep;
+                tiles_.run(testpipe::quad(), state_, t);
+            }
+            const std::vector<Vec4> rows = testpipe::readBack(tiles_.reachRow());
+            for (int i = 0; i < debris::kPieces; ++i) {
+                const bool shows = testpipe::texelAt(rows, debris::kPieces, i, 7)[0] > 0.5f;
+                const bool want = !(debris::pieceRandom(i, slot, debris::stream::kFlicker) < 0.18f);
+                differ += shows != want ? 1 : 0;
+                gone += shows ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_NEAR(gone / 19200.0, 0.18, 0.015);  // and the hash flickers as often as it should
+}
+
 // The tile lists change which pieces a pixel visits, never the picture: the tiled composite equals the one
 // that visits every piece at every pixel with no reach test, for random pieces of every material (every
 // shape), near and far, young and dying, fast and still, straddling tiles, larger than a tile, partly

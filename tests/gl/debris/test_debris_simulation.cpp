@@ -3,6 +3,7 @@
 // the spawn rule measured over many frames. Also the atlas capture of newborn pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/gl/DebrisSupport.h"
@@ -319,7 +320,7 @@ TEST_F(DebrisSpawn, BirthValuesFollowTheModel) {
                 continue;
             }
             ++born;
-            if (want.x() < 0.012f) continue;  // the blur's gradient is clamped at the picture's edge
+            if (want.x() < 0.012f || want.x() > 0.988f) continue;  // the blur's gradient is clamped at the edges
             for (int k = 0; k < 4; ++k)
                 for (int c = 0; c < 4; ++c) {
                     const float w = want.s[k][static_cast<size_t>(c)];
@@ -441,7 +442,9 @@ TEST_F(DebrisSpawn, NothingSpawnsWhereTheEffectIsTranslucentOrNothingMoves) {
     // Left half below 0.6 alpha, right half opaque: births only on the right.
     setEffect([](float x, float) { return x < 0.5f ? Vec4{0.5f, 0.5f, 0.5f, 0.55f} : Vec4{1.0f, 1.0f, 1.0f, 1.0f}; });
     const Count half = run(movingEdge(), frame(kSand, 1.0f), 10);
-    EXPECT_GT(half.spawned, 300);
+    // Among 24 candidates one lands on the right half: every piece that tries (0.95) is born, 912 of 960
+    // give or take 5 standard deviations (candidates collapsed onto one point: half that).
+    EXPECT_NEAR(half.spawned, 912.0, 34.0);
     for (Piece p : half.births) EXPECT_GE(p.x(), 0.5f - 1.0f / kW);
     // Off the soft edge (deep inside, large blur 1) nothing spawns.
     Fields inside = movingEdge();
@@ -452,6 +455,85 @@ TEST_F(DebrisSpawn, NothingSpawnsWhereTheEffectIsTranslucentOrNothingMoves) {
     EXPECT_EQ(run(movingEdge(), frame(kSand, 1.0f), 10, &still).spawned, 0);
     FloatTexture moving(kF, kF, testpipe::uniformTexels(kF, kF, {0.4f, 0, 0, 0}), true);
     EXPECT_GT(run(movingEdge(), frame(kSand, 1.0f), 2, &moving).spawned, 100);
+}
+
+// Only an opaque patch of the effect output, about 5 % of the picture, lets a candidate pass. Each dead
+// piece that tries walks its 24 candidates in turn and is born at the first inside the patch: exactly there,
+// as the CPU hash places it (bit for bit), and with 24 independent candidates about 0.95 x (1 - 0.95^24),
+// 69 %, of the pieces are born in a frame, where candidates collapsed onto one point would give 5 %.
+TEST_F(DebrisSpawn, EveryCandidateIsTriedInTurn) {
+    // Opaque texels 30..43 x 14..22 of the 64 x 36 render size; the rest transparent.
+    auto opaque = [](int x, int y) { return x >= 30 && x < 44 && y >= 14 && y < 23; };
+    setEffect([&](float u, float v) {
+        const bool in = opaque(static_cast<int>(u * kW), static_cast<int>(v * kH));
+        return in ? Vec4{1.0f, 1.0f, 1.0f, 1.0f} : Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    });
+    // The effect output's alpha as the simulation's filtered read gives it (texel centres, clamped edges).
+    auto alphaAt = [&](double u, double v) {
+        const double tx = std::clamp(u * kW - 0.5, 0.0, kW - 1.0), ty = std::clamp(v * kH - 0.5, 0.0, kH - 1.0);
+        const int x0 = static_cast<int>(tx), y0 = static_cast<int>(ty);
+        const int x1 = std::min(x0 + 1, kW - 1), y1 = std::min(y0 + 1, kH - 1);
+        const double fx = tx - x0, fy = ty - y0;
+        auto a = [&](int x, int y) { return opaque(x, y) ? 1.0 : 0.0; };
+        return (1 - fx) * (1 - fy) * a(x0, y0) + fx * (1 - fy) * a(x1, y0) + (1 - fx) * fy * a(x0, y1) + fx * fy * a(x1, y1);
+    };
+    // The share of the picture where a candidate passes, on a fine grid.
+    double pass = 0.0;
+    const int grid = 1000;
+    for (int y = 0; y < grid; ++y)
+        for (int x = 0; x < grid; ++x) pass += alphaAt((x + 0.5) / grid, (y + 0.5) / grid) >= 0.6 ? 1.0 : 0.0;
+    pass /= static_cast<double>(grid) * grid;
+    ASSERT_NEAR(pass, 0.05, 0.01);
+
+    namespace st = debris::stream;
+    const int frames = 20;
+    int tries = 0, born = 0, later = 0, unclear = 0, wrong = 0;
+    for (int n = 0; n < frames; ++n) {
+        testdebris::uploadCurrent(debris_.state(), {});
+        const std::vector<Piece> got = step(movingEdge(), frame(kSand, 1.0f));
+        const uint32_t counter = debris_.frameCounter();
+        for (int i = 0; i < debris::kPieces; ++i) {
+            const Piece& g = got[static_cast<size_t>(i)];
+            const bool spawned = g.s[2][2] > 0.5f;
+            born += spawned ? 1 : 0;
+            if (!(debris::pieceRandom(i, counter, st::kSpawn) < 0.95f)) {
+                EXPECT_FALSE(spawned) << "piece " << i << " does not try in frame " << counter;
+                continue;
+            }
+            ++tries;
+            int first = -1;
+            bool clear = true;
+            for (uint32_t k = 0; k < 24 && first < 0; ++k) {
+                const float x = debris::pieceRandom(i, counter, st::kCandX + k);
+                const float y = debris::pieceRandom(i, counter, st::kCandY + k);
+                const double a = alphaAt(x, y);
+                clear = clear && std::fabs(a - 0.6) > 0.02;  // the filter's own rounding decides there
+                if (a >= 0.6) first = static_cast<int>(k);
+            }
+            if (!clear) {
+                ++unclear;
+                continue;
+            }
+            if (spawned != (first >= 0)) {
+                ++wrong;
+                continue;
+            }
+            if (first < 0) continue;
+            later += first > 0 ? 1 : 0;
+            EXPECT_EQ(g.x(), debris::pieceRandom(i, counter, st::kCandX + static_cast<uint32_t>(first)))
+                << "piece " << i << ", candidate " << first;
+            EXPECT_EQ(g.y(), debris::pieceRandom(i, counter, st::kCandY + static_cast<uint32_t>(first)))
+                << "piece " << i << ", candidate " << first;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pieces born where no candidate passes, or not born where one does";
+    EXPECT_LT(unclear, tries / 20);
+    EXPECT_GT(later, born * 3 / 4) << "most are born at a later candidate";
+    // Per try, born with chance 1 - (1 - pass)^24; 5 standard deviations of the count.
+    const double chance = 1.0 - std::pow(1.0 - pass, 24.0);
+    const double trials = frames * debris::kPieces;
+    const double expected = trials * 0.95 * chance;
+    EXPECT_NEAR(born, expected, 5.0 * std::sqrt(trials * 0.95 * chance * (1.0 - 0.95 * chance)));
 }
 
 TEST_F(DebrisSpawn, NewbornPiecesCaptureTheirPatchAndKeepIt) {
