@@ -12,9 +12,11 @@
 //   6  contact-shadow spread and strength, squared growth
 //   7  what its shape needs (see the composite)
 //   8  the box round what it draws (picture heights, low x, low y, high x, high y): within the box round
-//      its reach, and tighter where the outline is flattened by the tilt or is a square
-// The bounds cover the end-of-life swell and blur, the Digital grid snap, the flutter, the motion blur and
-// the Light halo and arms, so the composite's tile lists never cut a piece. (A 96 x 9 target.)
+//      its reach, and for every shape drawn in the piece's own frame the exact box of its outline turned,
+//      flattened by the tilt and stretched back along the travel by the blur squeeze
+// The bounds cover every shape, tilt and angle, the end-of-life swell and blob, the Digital grid snap and
+// square, the flutter, the motion blur's squeeze and the Light halo and arms, so the composite's tile lists
+// never cut a piece. (A 96 x 9 target.)
 in vec2 uv;
 out vec4 fragColor;
 
@@ -105,6 +107,12 @@ void main()
     float a = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
     float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
     vec4 trig = vec4(cos(a), sin(a), cos(tilt), sin(tilt));
+    float fore = max(abs(trig.z), mShape == 2 ? 0.38 : 0.2);
+    // Shapes 3 and 6 stretch along the travel themselves (their own direction when it is too slow to tell);
+    // the others are squeezed along it over one frame of shutter, unless they snap to a grid.
+    bool moving = spd > 0.0001;
+    vec2 e = moving ? vP / spd : mShape == 3 ? vec2(0.0, -1.0) : mShape == 6 ? vec2(0.0, 1.0) : vec2(0.0);
+    bool squeezed = moving && mShape != 3 && mShape != 6 && mQuant <= 0.5;
 
     vec4 o;
     if (row == 0 || row == 8) {
@@ -132,16 +140,25 @@ void main()
         } else {
             o = vec4(cp - reach, cp + reach);
             bool square = mShape >= 8 || mShape < 0;
-            if (reach >= 0.0 && (square || mShape <= 2)) {
-                // The outline and the blob lie within a radius of the tilted frame, where x is divided by
-                // the foreshortening: an ellipse once turned by the angle (the square is never turned). Its
-                // box, widened by the blur as the reach is, round the drawn centre.
-                float fore = max(abs(trig.z), mShape == 2 ? 0.38 : 0.2);
+            if (reach >= 0.0 && mShape != 3 && mShape != 6) {
+                // The box round what it draws, as a bound rather than a widened box. A pixel dp from the
+                // drawn centre is shaded at dp' = dp - s e (e.dp), s = b / (1 + b) the blur squeeze (b the blur
+                // length; 0 unsqueezed), so dp = A dp' with A = I + b e e^T. Shapes 0-2 and the end-of-life
+                // blob lie in |lf| <= R, the other shapes and the halo in |l| <= R (there fore is taken as 1;
+                // |l| <= |lf| keeps the blob inside), and dp' = sz Rot(angle) diag(fore, 1) lf. So dp = sz M lf
+                // with M = A Rot diag, and over the disc dp_j reaches R sz |row j of M| and no further
+                // (Cauchy-Schwarz): exact for any tilt, angle and squeeze. The square, |dp' / sz| <= 0.7 on
+                // each axis and never turned, reaches 0.7 sz (|A_j1| + |A_j2|).
+                float b = squeezed ? blurLen : 0.0;
+                float f = mShape <= 2 || square ? fore : 1.0;
                 float R = max(square ? 0.0 : shapeRadius(grow), blobR);
-                vec2 c2 = trig.xy * trig.xy;
-                vec2 ext = R * sqrt(fore * fore * c2 + c2.yx);
-                if (square) ext = max(ext, vec2(0.7));
-                ext = ext * sz * (1.0 + blurLen) * 1.01 + 1e-5;
+                vec2 r0 = vec2(trig.x * f, -trig.y);
+                vec2 r1 = vec2(trig.y * f, trig.x);
+                vec2 along = e.x * r0 + e.y * r1;
+                vec2 ext = R * vec2(length(r0 + b * e.x * along), length(r1 + b * e.y * along));
+                if (square) ext = max(ext, 0.7 * vec2(abs(1.0 + b * e.x * e.x) + abs(b * e.x * e.y),
+                                                      abs(b * e.x * e.y) + abs(1.0 + b * e.y * e.y)));
+                ext = ext * sz * 1.01 + 1e-5;
                 o = vec4(max(o.xy, drawn - ext), min(o.zw, drawn + ext));
             }
         }
@@ -160,11 +177,6 @@ void main()
     } else if (row == 3) {
         o = vec4(drawn, sz, blurLen);
     } else if (row == 4) {
-        // Shapes 3 and 6 stretch along the travel themselves (their own direction when it is too slow to
-        // tell); the others are squeezed along it over one frame of shutter, unless they snap to a grid.
-        bool moving = spd > 0.0001;
-        vec2 e = moving ? vP / spd : mShape == 3 ? vec2(0.0, -1.0) : mShape == 6 ? vec2(0.0, 1.0) : vec2(0.0);
-        bool squeezed = moving && mShape != 3 && mShape != 6 && mQuant <= 0.5;
         o = vec4(e, squeezed ? 1.0 - 1.0 / (1.0 + blurLen) : 0.0, ph);
     } else if (row == 5) {
         // Far pieces hazier and dimmer; the fade over the life and under the blur.

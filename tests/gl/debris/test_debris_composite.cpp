@@ -293,9 +293,50 @@ TEST_F(DebrisCompositeTest, TiledCompositeEqualsVisitingEveryPiece) {
     reference.release();
 }
 
+// The motion blur squeezes a piece along its travel, which pushes the outline of a thin, tilted piece
+// flying diagonally sideways: its box must hold that. Large, edge-on, young pieces (no end-of-life blob, so
+// the outline itself is what reaches furthest) flying at a blur length of 2 in the four diagonal directions,
+// turned every way, as chip, polygon and leaf; the tiled composite against the one visiting every piece.
+TEST_F(DebrisCompositeTest, FastThinTiltedPiecesAreNotCut) {
+    debris::DebrisComposite reference;
+    ASSERT_TRUE(reference.compile(std::string(), true));
+    FloatTexture clear(1, 1, {{0, 0, 0, 0}});
+    constexpr int kSize = 256;
+    constexpr float kPieceSize = 0.15f;
+    // Blur length 2: speed x 1/60 s x 0.5 / size.
+    const float speed = 2.0f * kPieceSize * 60.0f / 0.5f;
+    for (const int preset : {0, 1, 2}) {
+        std::vector<Piece> pieces;
+        for (int i = 0; i < 24; ++i) {
+            const float dx = i % 2 == 0 ? 1.0f : -1.0f, dy = i % 4 < 2 ? 1.0f : -1.0f;
+            Piece p = livingPiece(0.1f + 0.16f * static_cast<float>(i % 6), 0.2f + 0.2f * static_cast<float>(i / 6),
+                                  speed * dx / std::sqrt(2.0f), speed * dy / std::sqrt(2.0f), kPieceSize, 0.0f);
+            p.angle() = 0.4f * static_cast<float>(i);
+            p.tilt() = 1.5708f;
+            p.s[2][1] = 5.3f * static_cast<float>(i);  // seed: the chip's rim and the polygon's corners
+            pieces.push_back(p);
+        }
+        blend_ = true;
+        const std::vector<Vec4> tiled = draw(clear.id(), pieces, preset, kSize);
+        const std::vector<Vec4> every = draw(clear.id(), pieces, preset, kSize, 0.0f, 1.0f, &reference);
+        blend_ = false;
+        float worst = 0.0f;
+        int cut = 0;
+        for (size_t k = 0; k < tiled.size(); ++k) {
+            const float d = std::fabs(tiled[k][3] - every[k][3]);
+            worst = std::max(worst, d);
+            cut += d > 1.0f / 255.0f ? 1 : 0;
+        }
+        EXPECT_LE(worst, 1.0f / 255.0f) << "preset " << preset << ": " << cut << " pixels cut";
+        EXPECT_GT(alphaSum(every), 2000.0) << "the pieces show, preset " << preset;
+    }
+    reference.release();
+}
+
 // A piece's tiles are those its drawing can reach, not all its reach's circle touches: an edge-on polygon
-// is listed only in its own column of tiles, a Digital square not in tiles off its sides. 128 x 128 pixels,
-// 16-pixel tiles; the piece in the middle of tile (4, 4), 0.25 picture heights in size, still.
+// is listed only in its own column of tiles, a Digital square not in tiles off its sides; and every tile it
+// draws in is listed, also where the motion blur's squeeze carries a thin piece's outline sideways. 128 x
+// 128 pixels, 16-pixel tiles; the piece (0.25 picture heights in size) in the middle of tile (4, 4).
 TEST_F(DebrisCompositeTest, TilesListAPieceOnlyWhereItsOutlineCanDraw) {
     FloatTexture clear(1, 1, {{0, 0, 0, 0}});
     constexpr int kSolid = 1;
@@ -305,9 +346,14 @@ TEST_F(DebrisCompositeTest, TilesListAPieceOnlyWhereItsOutlineCanDraw) {
         float tilt;
         int tx, ty;
         bool listed;
+        float x = 72.0f, vx = 0.0f, vy = 0.0f;  // centre in pixels; uv per second
     };
-    // Solid edge-on: the outline 0.83 x 0.2 sizes across (5.3 px), its reach 26.6 px. Digital: the grid
-    // snap draws the square (0.7 sizes, 22.4 px) round (80, 80), its reach 43 px from (72, 72).
+    // Solid edge-on, still: the outline 0.83 x 0.2 sizes across (5.3 px), its reach 26.6 px. Digital: the
+    // grid snap draws the square (0.7 sizes, 22.4 px) round (80, 80), its reach 43 px from (72, 72).
+    // Solid edge-on from (70, 72), flying down and to the right at a blur length of 2: the squeeze stretches
+    // it back along the travel, and the polygon's lower corner draws up to x = 97 px, in tile 6 (its box
+    // ends at 98.6 px; a box 0.9 times that at 95.7 px, and the flattened ellipse's box widened by 1 + blur
+    // length at 86 px).
     const Case cases[] = {
         {"edge-on, its own tile", kSolid, 1.5708f, 4, 4, true},
         {"edge-on, above", kSolid, 1.5708f, 4, 5, true},
@@ -318,9 +364,12 @@ TEST_F(DebrisCompositeTest, TilesListAPieceOnlyWhereItsOutlineCanDraw) {
         {"Digital, beside the square", kDigital, 0.0f, 2, 6, false},
         {"Digital, below the square", kDigital, 0.0f, 6, 2, false},
         {"Digital, the square's corner", kDigital, 0.0f, 6, 6, true},
+        {"edge-on, fast and oblique, where the squeeze carries its corner", kSolid, 1.5708f, 6, 1, true, 70.0f,
+         42.43f, -42.43f},
+        {"edge-on, fast and oblique, beyond its box", kSolid, 1.5708f, 7, 1, false, 70.0f, 42.43f, -42.43f},
     };
     for (const Case& c : cases) {
-        Piece p = livingPiece(72.0f / 128.0f, 72.0f / 128.0f, 0.0f, 0.0f, 0.25f, 4.9f);
+        Piece p = livingPiece(c.x / 128.0f, 72.0f / 128.0f, c.vx, c.vy, 0.25f, 4.9f);
         p.tilt() = c.tilt;
         draw(clear.id(), {p}, c.preset, 128);
         const std::vector<Vec4> grid = testpipe::readBack(tiles_.tileGrid());
