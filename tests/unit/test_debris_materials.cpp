@@ -62,53 +62,50 @@ TEST(DebrisMaterials, MaterialRoundsExactlyNearEveryHalf) {
     }
 }
 
-TEST(DebrisMaterials, TableHoldsTheMaterialsBehaviour) {
+// Every field of every preset against the material table as designed, written out here as it stands.
+TEST(DebrisMaterials, TableHoldsEveryFieldOfEveryMaterial) {
+    using debris::MaterialPreset;
     using debris::materialPreset;
-    // One row per preset: the fields that set each material apart.
+    // One row per field, one column per preset: Fragment, Solid, Leaf Paper, Water, Viscous, Gas Fire, Light,
+    // Sparks, Sand Dust, Digital. mShape is stored as an integer.
     struct Row {
-        int n;
-        float mG, mTau, mLife, mSizeMin, mSizeMax, mSpawn, mDrip, mQuant, mRest, mFric, mCollide;
-        int mShape;
+        const char* name;
+        float MaterialPreset::*field;
+        float values[debris::kPresetCount];
     };
     const Row rows[] = {
-        {0, 0.03f, 0.3f, 1.8f, 0.012f, 0.034f, 1.0f, 0.0f, 0.0f, 0.25f, 0.4f, 1.0f, 0},
-        {1, 4.9f, 2.5f, 2.2f, 0.012f, 0.03f, 1.0f, 0.0f, 0.0f, 0.45f, 0.3f, 1.0f, 1},
-        {2, 4.9f, 0.09f, 3.0f, 0.016f, 0.032f, 1.0f, 0.0f, 0.0f, 0.1f, 0.6f, 1.0f, 2},
-        {3, 4.9f, 1.5f, 1.4f, 0.004f, 0.012f, 2.2f, 1.0f, 0.0f, 0.05f, 0.25f, 1.0f, 3},
-        {4, 4.9f, 0.9f, 1.6f, 0.008f, 0.022f, 1.0f, 1.0f, 0.0f, 0.0f, 0.9f, 1.0f, 3},
-        {5, -0.9f, 0.45f, 2.0f, 0.02f, 0.045f, 1.2f, 0.0f, 0.0f, 0.0f, 0.05f, 1.0f, 4},
-        {6, 0.0f, 0.35f, 1.0f, 0.006f, 0.016f, 1.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5},
-        {7, 2.2f, 0.7f, 0.9f, 0.004f, 0.01f, 2.0f, 0.0f, 0.0f, 0.5f, 0.2f, 1.0f, 6},
-        {8, 4.9f, 0.22f, 1.6f, 0.003f, 0.007f, 3.0f, 0.0f, 0.0f, 0.2f, 0.5f, 1.0f, 7},
-        {9, 3.0f, 0.6f, 1.2f, 0.008f, 0.02f, 1.2f, 0.0f, 1.0f, 0.3f, 0.3f, 1.0f, 8},
+        {"mG", &MaterialPreset::mG, {0.03f, 4.9f, 4.9f, 4.9f, 4.9f, -0.9f, 0.0f, 2.2f, 4.9f, 3.0f}},
+        {"mTau", &MaterialPreset::mTau, {0.3f, 2.5f, 0.09f, 1.5f, 0.9f, 0.45f, 0.35f, 0.7f, 0.22f, 0.6f}},
+        {"mInherit", &MaterialPreset::mInherit, {2.0f, 1.2f, 1.4f, 1.3f, 0.9f, 0.8f, 0.7f, 1.6f, 1.1f, 1.0f}},
+        {"mPop", &MaterialPreset::mPop, {0.13f, 0.35f, 0.2f, 0.45f, 0.15f, 0.1f, 0.08f, 0.3f, 0.15f, 0.12f}},
+        {"mSpin", &MaterialPreset::mSpin, {3.5f, 6.0f, 1.5f, 0, 0, 0.8f, 0, 0, 0, 0}},
+        {"mFlutA", &MaterialPreset::mFlutA, {0, 0, 0.28f, 0, 0, 0, 0, 0, 0, 0}},
+        {"mFlutW", &MaterialPreset::mFlutW, {0, 0, 5.0f, 0, 0, 0, 0, 0, 0, 0}},
+        {"mStretch", &MaterialPreset::mStretch, {0, 0, 0, 0.12f, 0.25f, 0, 0, 0.35f, 0.05f, 0}},
+        {"mExpand", &MaterialPreset::mExpand, {0, 0, 0, 0, 0, 2.2f, 0, 0, 0, 0}},
+        {"mTwinkle", &MaterialPreset::mTwinkle, {0, 0, 0, 0, 0, 0, 1.0f, 0.3f, 0, 0}},
+        {"mAdditive", &MaterialPreset::mAdditive, {0, 0, 0, 0, 0, 0.5f, 1.0f, 1.0f, 0, 0}},
+        {"mLife", &MaterialPreset::mLife, {1.8f, 2.2f, 3.0f, 1.4f, 1.6f, 2.0f, 1.0f, 0.9f, 1.6f, 1.2f}},
+        {"mSizeMin", &MaterialPreset::mSizeMin, {0.012f, 0.012f, 0.016f, 0.004f, 0.008f, 0.02f, 0.006f, 0.004f, 0.003f, 0.008f}},
+        {"mSizeMax", &MaterialPreset::mSizeMax, {0.034f, 0.03f, 0.032f, 0.012f, 0.022f, 0.045f, 0.016f, 0.01f, 0.007f, 0.02f}},
+        {"mSpawn", &MaterialPreset::mSpawn, {1.0f, 1.0f, 1.0f, 2.2f, 1.0f, 1.2f, 1.6f, 2.0f, 3.0f, 1.2f}},
+        {"mDrip", &MaterialPreset::mDrip, {0, 0, 0, 1.0f, 1.0f, 0, 0, 0, 0, 0}},
+        {"mQuant", &MaterialPreset::mQuant, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0f}},
+        {"mTurb", &MaterialPreset::mTurb, {0, 0, 0, 0, 0, 0.25f, 0.05f, 0, 0.02f, 0}},
+        {"mSizeBy", &MaterialPreset::mSizeBy, {0.3f, 1.0f, 0.5f, -1.0f, -0.5f, 1.0f, 0, -0.3f, 0, 0.5f}},
+        {"mRest", &MaterialPreset::mRest, {0.25f, 0.45f, 0.1f, 0.05f, 0, 0, 0, 0.5f, 0.2f, 0.3f}},
+        {"mFric", &MaterialPreset::mFric, {0.4f, 0.3f, 0.6f, 0.25f, 0.9f, 0.05f, 0, 0.2f, 0.5f, 0.3f}},
+        {"mCollide", &MaterialPreset::mCollide, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0, 1.0f, 1.0f, 1.0f}},
     };
-    for (const Row& r : rows) {
-        const debris::MaterialPreset& p = materialPreset(r.n);
-        SCOPED_TRACE(r.n);
-        EXPECT_FLOAT_EQ(p.mG, r.mG);
-        EXPECT_FLOAT_EQ(p.mTau, r.mTau);
-        EXPECT_FLOAT_EQ(p.mLife, r.mLife);
-        EXPECT_FLOAT_EQ(p.mSizeMin, r.mSizeMin);
-        EXPECT_FLOAT_EQ(p.mSizeMax, r.mSizeMax);
-        EXPECT_FLOAT_EQ(p.mSpawn, r.mSpawn);
-        EXPECT_FLOAT_EQ(p.mDrip, r.mDrip);
-        EXPECT_FLOAT_EQ(p.mQuant, r.mQuant);
-        EXPECT_FLOAT_EQ(p.mRest, r.mRest);
-        EXPECT_FLOAT_EQ(p.mFric, r.mFric);
-        EXPECT_FLOAT_EQ(p.mCollide, r.mCollide);
-        EXPECT_EQ(p.mShape, r.mShape);
+    const int shapes[debris::kPresetCount] = {0, 1, 2, 3, 3, 4, 5, 6, 7, 8};
+    // 22 float fields and mShape: the whole record, so a field added to it must join the table.
+    static_assert(sizeof(MaterialPreset) == 23 * 4, "every field of the record is in the table");
+    EXPECT_EQ(sizeof(rows) / sizeof(rows[0]), 22u);
+    for (int n = 0; n < debris::kPresetCount; ++n) {
+        const MaterialPreset& p = materialPreset(n);
+        for (const Row& r : rows) EXPECT_EQ(p.*r.field, r.values[n]) << r.name << ", preset " << n;
+        EXPECT_EQ(p.mShape, shapes[n]) << "mShape, preset " << n;
     }
-    // The motion fields of the few materials that use them.
-    EXPECT_FLOAT_EQ(materialPreset(2).mFlutA, 0.28f);
-    EXPECT_FLOAT_EQ(materialPreset(2).mFlutW, 5.0f);
-    EXPECT_FLOAT_EQ(materialPreset(5).mExpand, 2.2f);
-    EXPECT_FLOAT_EQ(materialPreset(5).mAdditive, 0.5f);
-    EXPECT_FLOAT_EQ(materialPreset(5).mTurb, 0.25f);
-    EXPECT_FLOAT_EQ(materialPreset(7).mStretch, 0.35f);
-    EXPECT_FLOAT_EQ(materialPreset(7).mTwinkle, 0.3f);
-    EXPECT_FLOAT_EQ(materialPreset(3).mSizeBy, -1.0f);
-    EXPECT_FLOAT_EQ(materialPreset(0).mInherit, 2.0f);
-    EXPECT_FLOAT_EQ(materialPreset(1).mSpin, 6.0f);
     // Out-of-range numbers are clamped.
     EXPECT_EQ(&materialPreset(-3), &materialPreset(0));
     EXPECT_EQ(&materialPreset(40), &materialPreset(9));

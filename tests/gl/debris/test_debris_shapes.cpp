@@ -1,10 +1,15 @@
-// The nine shapes against a small CPU reference of the composite for one piece: a piece that is moving,
-// tilted, turned and in the last half of its life, over a transparent effect output with one-colour tiles,
-// sampled at a few pixels on and around it. A wrong factor in the shape, lighting, variety, end of life or
-// depth steps moves the colour or the coverage well beyond the tolerance.
+// The nine shapes against a small CPU reference of the composite for one piece, written from its steps, in
+// two poses: a piece moving, tilted, turned and in the last half of its life behind the body, over a
+// transparent effect output; and one flying fast and obliquely at the camera low in the picture, tilted
+// to show its back, over an opaque graded effect output (light from the effect around it and from the floor,
+// the front layer, a real blur squeeze). Tiles of one colour; a few pixels on and around the piece. A wrong
+// factor in the shape, lighting, variety, end of life, depth or layering steps moves the colour or the
+// coverage well beyond the tolerance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "kit/Scoped.h"
 #include "tests/gl/DebrisSupport.h"
@@ -19,7 +24,7 @@ using testgl::Vec4;
 constexpr float kLastDt = 1.0f / 60.0f;
 constexpr float kPtime = 1.3f;
 constexpr int kIndex = 5;  // the piece's index (tile and hashes)
-const Vec4 kTile = {0.9f, 0.5f, 0.2f, 1.0f};
+const Vec4 kTile = {230.0f / 255.0f, 128.0f / 255.0f, 51.0f / 255.0f, 1.0f};  // as the 8-bit atlas holds it
 
 float fract(float x) { return x - std::floor(x); }
 float h21(float x, float y) {
@@ -31,9 +36,24 @@ float h21(float x, float y) {
     return fract(x * y);
 }
 
-// Piece kIndex alone, at the pixel (u, v), aspect 1; the effect output is transparent, so only the piece's
-// layer and glow show. Written from the composite's steps.
-Vec4 modelPixel(const Piece& p, const debris::MaterialPreset& m, float u, float v) {
+using Effect = std::function<Vec4(float, float)>;  // the effect output at a uv point, premultiplied
+
+Vec4 scaled(Vec4 v, float k) {
+    for (float& c : v) c *= k;
+    return v;
+}
+Vec4 plus(Vec4 a, const Vec4& b) {
+    for (size_t c = 0; c < 4; ++c) a[c] += b[c];
+    return a;
+}
+// Straight colour of a premultiplied one, or `d` where it is nearly transparent.
+void unpm(const Vec4& c, const float d[3], float out[3]) {
+    for (size_t k = 0; k < 3; ++k) out[k] = c[3] > 0.001f ? c[k] / c[3] : d[k];
+}
+
+// Piece kIndex alone, at the pixel (u, v), aspect 1, over the effect output `fx` (linear in uv, so the
+// composite's filtered reads of its texture give the same values).
+Vec4 modelPixel(const Piece& p, const debris::MaterialPreset& m, const Effect& fx, float u, float v) {
     const float L[3] = {-0.4472f, 0.6202f, 0.6202f};
     const int shape = m.mShape;
     const float persp = 2.0f / std::max(2.0f + p.z(), 0.35f);
@@ -41,10 +61,30 @@ Vec4 modelPixel(const Piece& p, const debris::MaterialPreset& m, float u, float 
     const float vx = p.vx() * persp, vy = p.vy() * persp;
     const float spd = std::hypot(vx, vy);
     const float life = p.life();
+    const float sz0 = p.size() * persp;
+
+    // Light the effect throws around the pixel, and the effect on the floor below it.
+    const Vec4 envS = plus(plus(fx(u + 0.05f, v), fx(u - 0.05f, v)), plus(fx(u, v + 0.05f), fx(u, v - 0.05f)));
+    const float black[3] = {0, 0, 0};
+    float env[3];
+    unpm(scaled(envS, 0.25f), black, env);
+    for (float& c : env) c *= std::min(envS[3] * 0.25f + 0.15f, 1.0f);
+    float floorLight[3];
+    unpm(fx(u, 0.04f), env, floorLight);
+    const float nearFloor = std::exp(-std::max(p.y() - 0.03f, 0.0f) * 10.0f);
+
+    // Contact shadow.
+    float shadow = 0.0f;
+    const float hgt = p.y() - 0.03f;
+    if (hgt < 0.2f && v < 0.08f && life >= 0.001f) {
+        const float sx = u - cx, sy = (v - 0.03f) * 5.0f;
+        shadow = std::exp(-(sx * sx + sy * sy) / std::max(sz0 * sz0 * 2.0f, 1e-6f)) * std::exp(-std::max(hgt, 0.0f) * 12.0f) * 0.5f;
+    }
+
     const float age = (1.0f - life) * m.mLife, ph = p.s[2][1];
     const float endB = 1.0f - smoothstep(0.0f, 0.5f, life);
     const float grow = 1.0f + m.mExpand * (1.0f - life);
-    const float sz = std::max(p.size() * persp * grow * (1.0f + 0.35f * endB), 1e-5f);
+    const float sz = std::max(sz0 * grow * (1.0f + 0.35f * endB), 1e-5f);
     float dx = u - cx - m.mFlutA / std::max(m.mFlutW, 0.001f) * std::sin(m.mFlutW * age + ph) * persp;
     float dy = v - cy;
     const float blurLen = spd * kLastDt * 0.5f / std::max(sz, 0.0001f);
@@ -70,6 +110,7 @@ Vec4 modelPixel(const Piece& p, const debris::MaterialPreset& m, float u, float 
     float dif = std::fabs(n[0] * L[0] + n[1] * L[1] + n[2] * L[2]);
     float backside = ct < 0.0f ? 0.62f : 1.0f;
     float m0 = 0.0f, emissive = 0.0f, thick = 0.0f;
+    bool gone = false;
     Vec4 col = kTile;  // mapped and centre colour alike: one-colour tiles
     const float r = std::hypot(lx, ly), rf = std::hypot(lfx, lfy);
     const float satan = std::fabs(lfx) + std::fabs(lfy) < 1e-20f ? 0.0f : std::atan2(lfy, lfx);
@@ -101,12 +142,16 @@ Vec4 modelPixel(const Piece& p, const debris::MaterialPreset& m, float u, float 
         const float fr = std::pow(1.0f - nd[2], 3.0f);
         const float ndl = nd[0] * L[0] + nd[1] * L[1] + nd[2] * L[2];
         const float spec = std::pow(std::max(-L[2] + 2.0f * ndl * nd[2], 0.0f), 50.0f) * 1.6f;
+        const float grey[3] = {0.6f, 0.6f, 0.6f};
+        float body[3];
+        unpm(kTile, grey, body);
+        // The written rule gives a straight colour and an alpha ...
+        float straight[3];
+        for (size_t c = 0; c < 3; ++c)
+            straight[c] = body[c] * 1.05f + 0.08f + (env[c] + body[c] * 0.6f + 0.25f - body[c] * 1.05f - 0.08f) * fr + spec;
         const float alpha = 0.85f + 0.15f * fr;
-        for (size_t c = 0; c < 3; ++c) {
-            const float body = kTile[c] / kTile[3];
-            col[c] = std::min(body * 1.05f + 0.08f + (body * 0.6f + 0.25f - body * 1.05f - 0.08f) * fr + spec, 1.0f) *
-                     alpha;
-        }
+        // ... which the layer takes premultiplied, like every other piece's colour: clamped to 1, times alpha.
+        for (size_t c = 0; c < 3; ++c) col[c] = std::min(straight[c], 1.0f) * alpha;
         col[3] = alpha;
         for (size_t c = 0; c < 3; ++c) n[c] = nd[c];
         dif = 1.0f;
@@ -149,20 +194,22 @@ Vec4 modelPixel(const Piece& p, const debris::MaterialPreset& m, float u, float 
         for (size_t c = 0; c < 3; ++c) col[c] = kTile[c] * (0.8f + 0.4f * h21(static_cast<float>(kIndex), 3.0f));
         col[3] = 1.0f;
     } else {
-        if (debris::pieceRandom(kIndex, static_cast<uint32_t>(std::floor(kPtime * 15.0f)), debris::stream::kFlicker) <
-            0.18f)
-            return {0, 0, 0, 0};
+        // Flickered out in this 1/15 s slot: nothing of the piece but its contact shadow.
+        gone = debris::pieceRandom(kIndex, static_cast<uint32_t>(std::floor(kPtime * 15.0f)),
+                                   debris::stream::kFlicker) < 0.18f;
         const float box = std::max(std::fabs(dx / sz), std::fabs(dy / sz));
         m0 = box <= 0.7f ? 1.0f : 0.0f;
         thick = box >= 0.55f ? 0.4f : 0.0f;
     }
     if (emissive < 0.5f && shape != 3) {
-        // No light from a transparent effect output: only the key light.
+        // Key light, light from the effect around the piece and from the floor below it; the side in shade.
         const float nl2 = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
         const float shine = std::pow(std::max(-L[2] + 2.0f * nl2 * n[2], 0.0f), 40.0f) * 0.8f;
         const float spec = (shape == 1 || shape >= 8) ? shine : 0.0f;
         for (size_t c = 0; c < 3; ++c) {
-            float x = col[c] / col[3] * (0.34f + 0.8f * dif) * backside;
+            const float alb = col[c] / col[3];
+            float x = alb * (0.34f + 0.8f * dif) * backside + env[c] * alb * 0.45f +
+                      floorLight[c] * 0.25f * nearFloor * alb;
             x = x + (x * 0.55f - x) * thick + spec;
             col[c] = std::min(x, 1.0f) * col[3];
         }
@@ -176,17 +223,27 @@ Vec4 modelPixel(const Piece& p, const debris::MaterialPreset& m, float u, float 
     if (p.z() > 0.0f)
         for (size_t c = 0; c < 3; ++c) col[c] *= 1.0f - std::clamp(p.z() * 0.18f, 0.0f, 0.45f);
     m0 *= smoothstep(0.0f, 0.3f, life) / (1.0f + blurLen * 0.3f);
-    if (m0 <= 0.001f) return {0, 0, 0, 0};
+    Vec4 layer = {0, 0, 0, 0};
     float glow[3] = {0, 0, 0};
-    if (emissive > 0.0f) {
-        for (size_t c = 0; c < 3; ++c) glow[c] = col[c] * m0 * emissive;
-        for (size_t c = 0; c < 4; ++c) col[c] *= 1.0f - emissive;
+    if (m0 > 0.001f && !gone) {
+        if (emissive > 0.0f) {
+            for (size_t c = 0; c < 3; ++c) glow[c] = col[c] * m0 * emissive;
+            for (size_t c = 0; c < 4; ++c) col[c] *= 1.0f - emissive;
+        }
+        layer = scaled(col, m0);
     }
-    Vec4 o;
-    for (size_t c = 0; c < 4; ++c) o[c] = col[c] * m0;
+    // The piece's layer with its glow over it, in front of the effect output or behind it (under the floor
+    // shadow); all premultiplied "over".
+    Vec4 withGlow = layer;
     const float ga = std::clamp(std::max({glow[0], glow[1], glow[2]}), 0.0f, 1.0f);
-    for (size_t c = 0; c < 3; ++c) o[c] += glow[c] * (1.0f - o[3]);
-    o[3] += ga * (1.0f - o[3]);
+    for (size_t c = 0; c < 3; ++c) withGlow[c] += glow[c] * (1.0f - layer[3]);
+    withGlow[3] += ga * (1.0f - layer[3]);
+    const bool inFront = p.z() < -0.05f;
+    Vec4 behind = inFront ? Vec4{0, 0, 0, 0} : withGlow;
+    behind[3] += shadow * (1.0f - behind[3]);
+    const Vec4 f = fx(u, v);
+    const Vec4 res = plus(f, scaled(behind, 1.0f - f[3]));
+    Vec4 o = inFront ? plus(withGlow, scaled(res, 1.0f - withGlow[3])) : res;
     o[3] = std::clamp(o[3], 0.0f, 1.0f);
     for (size_t c = 0; c < 3; ++c) o[c] = std::clamp(o[c], 0.0f, o[3]);
     return o;
@@ -212,18 +269,17 @@ protected:
         out_.release();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
-    std::vector<Vec4> draw(const Piece& piece, const debris::MaterialPreset& m) {
+    std::vector<Vec4> draw(const Piece& piece, const debris::MaterialPreset& m, GLuint effect) {
         std::vector<Piece> pieces(kIndex + 1);
         for (Piece& q : pieces) q.life() = 0.0f;
         pieces[kIndex] = piece;
         testdebris::uploadCurrent(state_, pieces);
-        FloatTexture clear(1, 1, {{0, 0, 0, 0}});
         debris::TileInputs t;
         t.lastDt = kLastDt;
         t.ptime = kPtime;
         t.preset = &m;
         debris::CompositeInputs in;
-        in.effect = clear.id();
+        in.effect = effect;
         in.preset = &m;
         kit::ScopedViewport keep;
         tiles_.run(testpipe::quad(), state_, t);
@@ -240,35 +296,61 @@ protected:
 };
 
 TEST_F(DebrisShapes, EachShapeMatchesTheReferenceOfOnePiece) {
+    struct Pose {
+        const char* name;
+        Effect fx;
+        float x, y, z, vx, vy, angle, tilt, life, size;
+    };
+    const Pose poses[] = {
+        // Behind the body, moving, tilted and turned, into the end-of-life blur, over a transparent output.
+        {"behind, dying", [](float, float) { return Vec4{0, 0, 0, 0}; }, 0.5f, 0.5f, 0.3f, 0.6f, -0.4f, 0.5f, 0.7f,
+         0.4f, 0.08f},
+        // At the camera (front layer), low (floor light, contact shadow under the opaque output), showing its
+        // back, flying fast and obliquely (blur length about 0.4) over an opaque graded output.
+        {"in front, low, fast", [](float u, float v) { return Vec4{0.3f + 0.6f * u, 0.95f - 0.7f * v, 0.9f - 0.5f * u - 0.3f * v, 1.0f}; },
+         0.42f, 0.21f, -0.5f, 2.4f, -1.8f, 2.0f, 2.5f, 0.75f, 0.06f},
+    };
     struct Case {
         int preset;
         const char* name;
     };
     const Case cases[] = {{0, "chip"},  {1, "polygon"}, {2, "leaf"},  {3, "droplet"}, {5, "puff"},
                           {6, "glint"}, {7, "spark"},   {8, "grain"}, {9, "square"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        debris::MaterialPreset m = debris::materialPreset(c.preset);
-        Piece p = testdebris::livingPiece(0.5f, 0.5f, 0.6f, -0.4f, 0.08f, m.mG);
-        p.life() = 0.4f;  // into the end-of-life blur
-        p.angle() = 0.5f;
-        p.tilt() = 0.7f;
-        p.z() = 0.3f;
-        p.s[2][1] = 13.7f;
-        const std::vector<Vec4> got = draw(p, m);
-        int shown = 0;
-        // Pixels on a cross through the piece and off it, in units of its drawn size (about 0.08 uv).
-        for (const float ox : {-0.1f, -0.05f, -0.02f, -0.01f, 0.0f, 0.01f, 0.03f, 0.06f, 0.12f})
-            for (const float oy : {-0.04f, -0.01f, 0.0f, 0.02f, 0.05f}) {
-                const int x = static_cast<int>((0.5f + ox) * kSize), y = static_cast<int>((0.5f + oy) * kSize);
-                const float u = (static_cast<float>(x) + 0.5f) / kSize, v = (static_cast<float>(y) + 0.5f) / kSize;
-                const Vec4 want = modelPixel(p, m, u, v);
-                const Vec4 g = testpipe::texelAt(got, kSize, x, y);
-                shown += want[3] > 0.05f ? 1 : 0;
-                for (size_t k = 0; k < 4; ++k)
-                    EXPECT_NEAR(g[k], want[k], 0.01f) << "at " << ox << ", " << oy << " channel " << k;
-            }
-        EXPECT_GT(shown, 2) << "the samples fall on the piece";
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(pose.name);
+        // The effect output as a texture; values linear in uv, so filtered reads give them exactly.
+        FloatTexture effect(64, 64, testdebris::picture(64, 64, pose.fx), true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            debris::MaterialPreset m = debris::materialPreset(c.preset);
+            Piece p = testdebris::livingPiece(pose.x, pose.y, pose.vx, pose.vy, pose.size, m.mG);
+            p.life() = pose.life;
+            p.angle() = pose.angle;
+            p.tilt() = pose.tilt;
+            p.z() = pose.z;
+            p.s[2][1] = 13.7f;
+            const std::vector<Vec4> got = draw(p, m, effect.id());
+            const float persp = 2.0f / (2.0f + pose.z);
+            // Round the drawn centre (a leaf flutters sideways).
+            const float age = (1.0f - pose.life) * m.mLife;
+            const float cx = 0.5f + (pose.x - 0.5f) * persp +
+                             m.mFlutA / std::max(m.mFlutW, 0.001f) * std::sin(m.mFlutW * age + p.s[2][1]) * persp;
+            const float cy = 0.5f + (pose.y - 0.5f) * persp;
+            int shown = 0;
+            // Pixels on a cross through the piece and off it (its drawn size is about 0.08 uv).
+            for (const float ox : {-0.1f, -0.05f, -0.02f, -0.01f, 0.0f, 0.01f, 0.03f, 0.06f, 0.12f})
+                for (const float oy : {-0.04f, -0.01f, 0.0f, 0.02f, 0.05f}) {
+                    const int x = static_cast<int>((cx + ox) * kSize), y = static_cast<int>((cy + oy) * kSize);
+                    const float u = (static_cast<float>(x) + 0.5f) / kSize, v = (static_cast<float>(y) + 0.5f) / kSize;
+                    const Vec4 want = modelPixel(p, m, pose.fx, u, v);
+                    const Vec4 g = testpipe::texelAt(got, kSize, x, y);
+                    const Vec4 alone = pose.fx(u, v);
+                    shown += std::fabs(want[0] - alone[0]) + std::fabs(want[3] - alone[3]) > 0.05f ? 1 : 0;
+                    for (size_t k = 0; k < 4; ++k)
+                        EXPECT_NEAR(g[k], want[k], 1.0f / 255.0f) << "at " << ox << ", " << oy << " channel " << k;
+                }
+            EXPECT_GT(shown, 2) << "the samples fall on the piece";
+        }
     }
 }
 

@@ -114,7 +114,7 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
         const float a = u < 0.3f ? 0.0f : u < 0.6f ? 0.5f : 1.0f;
         return Vec4{0.8f * a * v, 0.3f * a, 0.6f * a * (1.0f - v), a};
     });
-    d.setPreset(3);  // "Solid"
+    d.setPreset(3);  // "Water"
     {
         kit::ScopedViewport keep;
         d.runTiles(testpipe::quad(), 1.0f / 60.0f);
