@@ -90,7 +90,7 @@ bool Effect::processOpenGL(const ProcessOpenGLStruct& frame) {
     updateClock();
     if (!shader_.ready() || !quad_.ready()) return false;
     leanFrame_ = leanShader_.ready() && wantsLeanProgram();
-    ScopedProgram program(leanFrame_ ? leanShader_.id() : shader_.id());
+    ResettingProgram program(leanFrame_ ? leanShader_.id() : shader_.id());
     (leanFrame_ ? leanLoc_ : loc_).set(*this);
     return render(frame);
 }

@@ -1,4 +1,6 @@
-// Scoped GL bindings that put back what they changed.
+// Scoped GL bindings, named by what they leave behind: a Restoring one puts back the binding in force
+// when it opened; a Resetting one leaves the binding at 0 (no program in use, no texture on its unit, unit 0
+// selected), as the kit documents for programs and textures.
 #pragma once
 
 #include "kit/GL.h"
@@ -65,11 +67,11 @@ private:
     FrameBindings saved_;
 };
 
-// Binds a framebuffer and restores the bindings in force before. Inside a frame that knows them: the draw
+// Binds a framebuffer; restores the bindings in force before. Inside a frame that knows them: the draw
 // binding alone, restored from the record; outside one: draw and read, asked of GL.
-class ScopedFramebuffer {
+class RestoringFramebuffer {
 public:
-    explicit ScopedFramebuffer(GLuint fbo) {
+    explicit RestoringFramebuffer(GLuint fbo) {
         FrameBindings& k = frameBindings();
         inFrame_ = k.known;
         if (inFrame_) {
@@ -82,7 +84,7 @@ public:
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     }
-    ~ScopedFramebuffer() {
+    ~RestoringFramebuffer() {
         if (inFrame_) {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw_));
             frameBindings().draw = prevDraw_;
@@ -93,8 +95,8 @@ public:
             glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead_));
         }
     }
-    ScopedFramebuffer(const ScopedFramebuffer&) = delete;
-    ScopedFramebuffer& operator=(const ScopedFramebuffer&) = delete;
+    RestoringFramebuffer(const RestoringFramebuffer&) = delete;
+    RestoringFramebuffer& operator=(const RestoringFramebuffer&) = delete;
 
 private:
     bool inFrame_ = false;
@@ -102,45 +104,51 @@ private:
     GLint prevRead_ = 0;
 };
 
-// Uses a program; leaves none in use.
-class ScopedProgram {
+// Uses a program; resets to none in use (not to the program used before).
+class ResettingProgram {
 public:
-    explicit ScopedProgram(GLuint program) { glUseProgram(program); }
-    ~ScopedProgram() { glUseProgram(0); }
-    ScopedProgram(const ScopedProgram&) = delete;
-    ScopedProgram& operator=(const ScopedProgram&) = delete;
+    explicit ResettingProgram(GLuint program) { glUseProgram(program); }
+    ~ResettingProgram() { glUseProgram(0); }
+    ResettingProgram(const ResettingProgram&) = delete;
+    ResettingProgram& operator=(const ResettingProgram&) = delete;
 };
 
-// Binds a 2D texture on a unit; unbinds it and returns to unit 0. Inside a frame that knows the selected
-// unit, selects only when another one is selected.
-class ScopedTexture {
+// Binds a 2D texture on a unit; resets: unbinds it and returns to unit 0 (not to what was bound or selected
+// before). Inside a frame that knows the selected unit, selects only when another one is selected.
+class ResettingTexture {
 public:
-    ScopedTexture(GLuint unit, GLuint texture) : unit_(unit) {
+    ResettingTexture(GLuint unit, GLuint texture) : unit_(unit) {
         selectTextureUnit(unit_);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
-    ~ScopedTexture() {
+    ~ResettingTexture() {
         selectTextureUnit(unit_);
         glBindTexture(GL_TEXTURE_2D, 0);
         selectTextureUnit(0);
     }
-    ScopedTexture(const ScopedTexture&) = delete;
-    ScopedTexture& operator=(const ScopedTexture&) = delete;
+    ResettingTexture(const ResettingTexture&) = delete;
+    ResettingTexture& operator=(const ResettingTexture&) = delete;
 
 private:
     GLuint unit_;
 };
 
-// Restores the viewport in force at construction.
-class ScopedViewport {
+// Sets nothing; restores the viewport in force at construction.
+class RestoringViewport {
 public:
-    ScopedViewport() { glGetIntegerv(GL_VIEWPORT, vp_); }
-    ~ScopedViewport() { glViewport(vp_[0], vp_[1], vp_[2], vp_[3]); }
-    ScopedViewport(const ScopedViewport&) = delete;
-    ScopedViewport& operator=(const ScopedViewport&) = delete;
+    RestoringViewport() { glGetIntegerv(GL_VIEWPORT, vp_); }
+    ~RestoringViewport() { glViewport(vp_[0], vp_[1], vp_[2], vp_[3]); }
+    RestoringViewport(const RestoringViewport&) = delete;
+    RestoringViewport& operator=(const RestoringViewport&) = delete;
 
 private:
     GLint vp_[4] = {0, 0, 0, 0};
 };
+
+// The names before restoring and resetting were told apart, for code not yet renamed.
+using ScopedFramebuffer = RestoringFramebuffer;
+using ScopedViewport = RestoringViewport;
+using ScopedProgram = ResettingProgram;
+using ScopedTexture = ResettingTexture;
 
 }  // namespace kit

@@ -46,11 +46,11 @@ void BodyPhysics::run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, const 
     const float texelY = 1.0f / static_cast<float>(phys.height());
     const GLuint spring = pairs.newest(FieldGrid::kSpringPair).texture();
     {
-        kit::ScopedFramebuffer fb(gradient.framebuffer());
+        kit::RestoringFramebuffer fb(gradient.framebuffer());
         glViewport(0, 0, gradient.width(), gradient.height());
-        kit::ScopedProgram program(gradientProgram_.id());
-        kit::ScopedTexture t0(0, maskField);
-        kit::ScopedTexture t2(2, spring);
+        kit::ResettingProgram program(gradientProgram_.id());
+        kit::ResettingTexture t0(0, maskField);
+        kit::ResettingTexture t2(2, spring);
         glUniform1i(gradientLoc_.fieldTex, 0);
         glUniform1i(gradientLoc_.physVTex, 2);
         glUniform2f(gradientLoc_.fieldTexel, texelX, texelY);
@@ -60,13 +60,13 @@ void BodyPhysics::run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, const 
     }
     {
         // Reads the newest targets, writes both older ones in one draw: physics on output 0, spring on 1.
-        kit::ScopedFramebuffer fb(pairs.olderJoined());
+        kit::RestoringFramebuffer fb(pairs.olderJoined());
         glViewport(0, 0, phys.width(), phys.height());
-        kit::ScopedProgram program(program_.id());
-        kit::ScopedTexture t0(0, maskField);
-        kit::ScopedTexture t1(1, phys.texture());
-        kit::ScopedTexture t2(2, spring);
-        kit::ScopedTexture t3(3, gradient.texture());
+        kit::ResettingProgram program(program_.id());
+        kit::ResettingTexture t0(0, maskField);
+        kit::ResettingTexture t1(1, phys.texture());
+        kit::ResettingTexture t2(2, spring);
+        kit::ResettingTexture t3(3, gradient.texture());
         glUniform1i(loc_.fieldTex, 0);
         glUniform1i(loc_.physTex, 1);
         glUniform1i(loc_.physVTex, 2);

@@ -25,7 +25,7 @@ GLuint jointFramebuffer(const RenderTarget& first, const RenderTarget& second) {
     if (!fb) return 0;
     bool ok = false;
     {
-        kit::ScopedFramebuffer bind(fb);
+        kit::RestoringFramebuffer bind(fb);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture(), 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture(), 0);
         const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
@@ -63,7 +63,7 @@ bool FieldGrid::complete(bool motionField, bool genericInertia) const {
 
 bool FieldGrid::ensure(int height, bool motionField, bool genericInertia, FrameState& state) {
     if (height_ == height && width_ == kFieldWidth && complete(motionField, genericInertia)) return true;
-    kit::ScopedViewport keep;
+    kit::RestoringViewport keep;
     if (build(height, motionField, genericInertia, state)) return true;
     width_ = 0;
     height_ = 0;

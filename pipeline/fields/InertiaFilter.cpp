@@ -16,10 +16,10 @@ bool InertiaFilter::compile() {
 }
 
 void InertiaFilter::run(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint physics, float aspYX) const {
-    kit::ScopedFramebuffer fb(dst.framebuffer());
+    kit::RestoringFramebuffer fb(dst.framebuffer());
     glViewport(0, 0, dst.width(), dst.height());
-    kit::ScopedProgram program(program_.id());
-    kit::ScopedTexture t0(0, physics);
+    kit::ResettingProgram program(program_.id());
+    kit::ResettingTexture t0(0, physics);
     glUniform1i(physTex_, 0);
     glUniform1f(aspYX_, aspYX);
     quad.draw();

@@ -73,10 +73,10 @@ void MaskField::release() {
 void MaskField::downsample(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, float warm, bool full,
                            const Motion* motion) {
     const Downsample& d = downsample_[(full ? 1 : 0) + (motion ? 2 : 0)];
-    kit::ScopedFramebuffer fb(grid.downsampleFramebuffer(full, motion != nullptr));
-    kit::ScopedProgram program(d.program.id());
-    kit::ScopedTexture t0(0, in.input);
-    std::optional<kit::ScopedTexture> fieldPrev, motionPrev;
+    kit::RestoringFramebuffer fb(grid.downsampleFramebuffer(full, motion != nullptr));
+    kit::ResettingProgram program(d.program.id());
+    kit::ResettingTexture t0(0, in.input);
+    std::optional<kit::ResettingTexture> fieldPrev, motionPrev;
     glUniform1i(d.inputTexture, 0);
     glUniform2f(d.maxUV, in.maxU, in.maxV);
     glUniform2f(d.fieldTexel, 1.0f / static_cast<float>(grid.width()), 1.0f / static_cast<float>(grid.height()));
@@ -100,10 +100,10 @@ void MaskField::downsample(const kit::ScreenQuad& quad, FieldGrid& grid, const I
 
 void MaskField::blur(const kit::ScreenQuad& quad, const Blur& pass, const RenderTarget& dst, GLuint src, GLuint prev,
                      float amin, float warm) {
-    kit::ScopedFramebuffer fb(dst.framebuffer());
-    kit::ScopedProgram program(pass.program.id());
-    kit::ScopedTexture t0(0, src);
-    std::optional<kit::ScopedTexture> fieldPrev;
+    kit::RestoringFramebuffer fb(dst.framebuffer());
+    kit::ResettingProgram program(pass.program.id());
+    kit::ResettingTexture t0(0, src);
+    std::optional<kit::ResettingTexture> fieldPrev;
     glUniform1i(pass.src, 0);
     glUniform2i(pass.axis, pass.axisX, pass.axisY);
     if (prev) {

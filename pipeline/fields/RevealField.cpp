@@ -47,7 +47,7 @@ RevealField::Pair RevealField::ensurePair(const PingPong& stabilised) {
     bool ok = joint_[0] && joint_[1];
     const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     for (int sel = 0; ok && sel < 2; ++sel) {
-        kit::ScopedFramebuffer bind(joint_[sel]);
+        kit::RestoringFramebuffer bind(joint_[sel]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                stabilised.at(0, sel ^ 1).texture(), 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, change_.texture(), 0);
@@ -61,7 +61,7 @@ RevealField::Pair RevealField::ensurePair(const PingPong& stabilised) {
     countGLCreation();
     // Undefined texture memory would otherwise show as a fading trail for the first second.
     {
-        kit::ScopedViewport keep;
+        kit::RestoringViewport keep;
         clearToZero(pair_.at(0, 0));
         clearToZero(pair_.at(0, 1));
     }
@@ -84,11 +84,11 @@ void RevealField::release() {
 void RevealField::run(const kit::ScreenQuad& quad, const Inputs& in, WarmUp& warmUp) {
     {
         const RenderTarget& dst = pair_.older();
-        kit::ScopedFramebuffer fb(dst.framebuffer());
+        kit::RestoringFramebuffer fb(dst.framebuffer());
         glViewport(0, 0, dst.width(), dst.height());
-        kit::ScopedProgram program(program_.id());
-        kit::ScopedTexture t0(0, change_.texture());
-        kit::ScopedTexture t2(2, pair_.newest().texture());
+        kit::ResettingProgram program(program_.id());
+        kit::ResettingTexture t0(0, change_.texture());
+        kit::ResettingTexture t2(2, pair_.newest().texture());
         glUniform1i(loc_.changeTex, 0);
         glUniform1i(loc_.histTex, 2);
         glUniform2f(loc_.texel, 1.0f / static_cast<float>(dst.width()), 1.0f / static_cast<float>(dst.height()));

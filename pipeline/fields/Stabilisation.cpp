@@ -55,11 +55,11 @@ void Stabilisation::run(const kit::ScreenQuad& quad, GLuint hostInput, float ami
         const bool withChange = change && change->framebuffer && changeProgram_.program.ready();
         const Program& p = withChange ? changeProgram_ : program_;
         const RenderTarget& dst = pair_.older();
-        kit::ScopedFramebuffer fb(withChange ? change->framebuffer : dst.framebuffer());
+        kit::RestoringFramebuffer fb(withChange ? change->framebuffer : dst.framebuffer());
         glViewport(0, 0, dst.width(), dst.height());
-        kit::ScopedProgram program(p.program.id());
-        kit::ScopedTexture t0(0, hostInput);
-        kit::ScopedTexture t1(1, pair_.newest().texture());
+        kit::ResettingProgram program(p.program.id());
+        kit::ResettingTexture t0(0, hostInput);
+        kit::ResettingTexture t1(1, pair_.newest().texture());
         glUniform1i(p.inputTexture, 0);
         glUniform1i(p.prevTex, 1);
         glUniform1f(p.amin, amin);

@@ -314,7 +314,7 @@ void FrameSequence::chooseEffectTarget(FrameValues& f) {
 void FrameSequence::runEffectPass(const FrameValues& f) {
     // Into the plug-in's own targets the host's state stays out; into the host's framebuffer it applies.
     std::optional<ScopedPassState> own;
-    std::optional<kit::ScopedFramebuffer> scaled;
+    std::optional<kit::RestoringFramebuffer> scaled;
     const RenderTarget* target = f.debrisPreset >= 0 ? &debris_.effectTarget()
                                  : f.scaledTarget    ? scaledSlot_.target()
                                                      : nullptr;
@@ -329,9 +329,9 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     // The lean program when the kit set its uniforms on it for this frame: no 3D step, no reveal step.
     const bool lean = effect_.leanFrame();
     const EffectUniforms& u = lean ? leanUniforms_ : effectUniforms_;
-    kit::ScopedProgram program(lean ? effect_.leanEffectProgram().id() : effect_.effectProgram().id());
-    kit::ScopedTexture input(unit::kInput, f.input);
-    kit::ScopedTexture mask(unit::kMaskField, fieldGrid_.maskField().newest().texture());
+    kit::ResettingProgram program(lean ? effect_.leanEffectProgram().id() : effect_.effectProgram().id());
+    kit::ResettingTexture input(unit::kInput, f.input);
+    kit::ResettingTexture mask(unit::kMaskField, fieldGrid_.maskField().newest().texture());
     // Only what the program uses is sent.
     if (u.maxUV >= 0) glUniform2f(u.maxUV, f.maxU, f.maxV);
     if (u.fieldTexel >= 0)

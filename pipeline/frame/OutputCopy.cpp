@@ -13,8 +13,8 @@ bool OutputCopy::compile() {
 }
 
 void OutputCopy::draw(const kit::ScreenQuad& quad, GLuint source) const {
-    kit::ScopedProgram program(program_.id());
-    kit::ScopedTexture t0(0, source);
+    kit::ResettingProgram program(program_.id());
+    kit::ResettingTexture t0(0, source);
     glUniform1i(src_, 0);
     quad.draw();
 }

@@ -51,7 +51,7 @@ void EffectUniforms::bindSamplerUnits() const {
 
 void EffectUniforms::bindSamplerUnitsOnce(const kit::ShaderProgram& program) const {
     if (!program.ready()) return;
-    kit::ScopedProgram use(program.id());
+    kit::ResettingProgram use(program.id());
     bindSamplerUnits();
 }
 

@@ -24,10 +24,10 @@ bool VariantProgram::compile(const EffectPort& effect, const std::string& source
 
 void VariantProgram::draw(const kit::ScreenQuad& quad, const MemoryInputs& in, const VariantExtras& x) const {
     const EffectUniforms& u = uniforms_;
-    kit::ScopedProgram program(program_.id());
+    kit::ResettingProgram program(program_.id());
     if (in.plugin) kit_.set(*in.plugin);
-    kit::ScopedTexture input(unit::kInput, in.input);
-    kit::ScopedTexture mask(unit::kMaskField, in.maskField);
+    kit::ResettingTexture input(unit::kInput, in.input);
+    kit::ResettingTexture mask(unit::kMaskField, in.maskField);
     u.bindSamplerUnits();
     glUniform2f(u.resolution, static_cast<float>(x.resolution.width), static_cast<float>(x.resolution.height));
     glUniform2f(u.maxUV, in.maxU, in.maxV);

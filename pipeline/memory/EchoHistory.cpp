@@ -52,13 +52,13 @@ void EchoHistory::run(const kit::ScreenQuad& quad, const Inputs& in) {
     const int first = step.capture == EchoSchedule::Capture::Refill ? 0 : step.slot;
     const int last = step.capture == EchoSchedule::Capture::Refill ? depth_ - 1 : step.slot;
 
-    kit::ScopedProgram program(program_.id());
-    kit::ScopedTexture t0(0, in.input);
+    kit::ResettingProgram program(program_.id());
+    kit::ResettingTexture t0(0, in.input);
     glUniform1i(inputTexture_, 0);
     glUniform2f(maxUV_, in.maxU, in.maxV);
     glViewport(0, 0, size_.width, size_.height);
     for (int s = first; s <= last; ++s) {
-        kit::ScopedFramebuffer fb(slots_[s].framebuffer());
+        kit::RestoringFramebuffer fb(slots_[s].framebuffer());
         quad.draw();
     }
 }

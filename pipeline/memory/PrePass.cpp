@@ -19,7 +19,7 @@ bool PrePass::ensure(Size size, GLenum format) {
 
 void PrePass::run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size renderSize) const {
     if (!target_.exists() || !program_.ready()) return;
-    kit::ScopedFramebuffer fb(target_.framebuffer());
+    kit::RestoringFramebuffer fb(target_.framebuffer());
     glViewport(0, 0, target_.width(), target_.height());
     VariantExtras x;
     x.resolution = renderSize;

@@ -54,7 +54,7 @@ void StatePass::run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size re
     glViewport(0, 0, size_.width, size_.height);
     for (int i = 0; i < std::max(1, iterations); ++i) {
         {
-            kit::ScopedFramebuffer fb(pair_.older().framebuffer());
+            kit::RestoringFramebuffer fb(pair_.older().framebuffer());
             x.stateTex = pair_.newest().texture();
             x.stateIter = i;
             program_.draw(quad, in, x);

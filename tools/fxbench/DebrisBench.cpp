@@ -47,8 +47,8 @@ void uploadPieces(const debris::DebrisState& state, int living) {
 
 void fillAtlas(const debris::DebrisState& state) {
     // Opaque tiles, as cut from an opaque effect output.
-    kit::ScopedFramebuffer fb(state.currentAtlas().framebuffer());
-    kit::ScopedViewport keep;
+    kit::RestoringFramebuffer fb(state.currentAtlas().framebuffer());
+    kit::RestoringViewport keep;
     glViewport(0, 0, debris::kAtlasWidth, debris::kAtlasHeight);
     const GLfloat orange[4] = {0.9f, 0.5f, 0.2f, 1.0f};
     glClearBufferfv(GL_COLOR, 0, orange);
@@ -95,7 +95,7 @@ bool benchDebris(int rounds) {
         return false;
     }
     {
-        kit::ScopedViewport keep;
+        kit::RestoringViewport keep;
         pipeline::clearToZero(field);
     }
     Output outputs[2];
@@ -149,7 +149,7 @@ bool benchDebris(int rounds) {
                 const double withPieces = timer.milliseconds();
 
                 uploadPieces(o.debris.state(), kLivingCounts[c]);
-                kit::ScopedViewport keep;
+                kit::RestoringViewport keep;
                 double ms[4] = {0.0, 0.0, 0.0, 0.0};
                 timer.begin();
                 o.debris.runSimulation(quad, frame);

@@ -1,10 +1,12 @@
 // Scoped bindings inside a frame that knows the host's bindings: the draw framebuffer is bound alone and
 // restored from the frame's record (not asked of GL), the host's read binding is never touched, nested
 // bindings unwind in order, texture units end unbound with unit 0
-// selected; outside a frame they ask GL as before.
+// selected; outside a frame they ask GL as before. The names say what is left: a Restoring binding puts back
+// what was there, a Resetting one leaves 0 whatever was there.
 #include <gtest/gtest.h>
 
 #include "kit/Scoped.h"
+#include "pipeline/groundwork/PassProgram.h"
 #include "pipeline/groundwork/RenderTarget.h"
 #include "tests/gl/PipelineSupport.h"
 
@@ -44,9 +46,9 @@ TEST_F(ScopedBindings, InsideAFrameFramebuffersComeBackFromTheRecord) {
         {
             kit::ScopedFrameBindings frame(static_cast<GLint>(fbo(c.draw)));
             {
-                kit::ScopedFramebuffer outer(fbo(2));
+                kit::RestoringFramebuffer outer(fbo(2));
                 {
-                    kit::ScopedFramebuffer inner(fbo(3));
+                    kit::RestoringFramebuffer inner(fbo(3));
                     EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(3))) << c.what;
                 }
                 EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(2))) << c.what;
@@ -57,14 +59,14 @@ TEST_F(ScopedBindings, InsideAFrameFramebuffersComeBackFromTheRecord) {
 
             // What the frame restores is its record, whatever GL holds meanwhile: the record is not re-read.
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(3));
-            { kit::ScopedFramebuffer pass(fbo(2)); }
+            { kit::RestoringFramebuffer pass(fbo(2)); }
             EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.draw))) << c.what;
             EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.read))) << c.what;
         }
         // Outside a frame a scoped binding asks GL.
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(1));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo(0));
-        { kit::ScopedFramebuffer pass(fbo(2)); }
+        { kit::RestoringFramebuffer pass(fbo(2)); }
         EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(1))) << c.what;
         EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(0))) << c.what;
     }
@@ -76,9 +78,9 @@ TEST_F(ScopedBindings, TextureUnitsEndUnboundWithUnitZeroSelected) {
         {
             kit::ScopedFrameBindings frame(0);
             {
-                kit::ScopedTexture t0(0, tex(0));
-                kit::ScopedTexture t1(1, tex(1));
-                kit::ScopedTexture t2(2, tex(2));
+                kit::ResettingTexture t0(0, tex(0));
+                kit::ResettingTexture t1(1, tex(1));
+                kit::ResettingTexture t2(2, tex(2));
                 // By hand on a further unit, then back to the innermost scoped unit.
                 kit::selectTextureUnit(3);
                 glBindTexture(GL_TEXTURE_2D, tex(3));
@@ -92,7 +94,7 @@ TEST_F(ScopedBindings, TextureUnitsEndUnboundWithUnitZeroSelected) {
                 glBindTexture(GL_TEXTURE_2D, 0);
                 kit::selectTextureUnit(2);
             }
-            { kit::ScopedTexture again(1, tex(1)); }
+            { kit::ResettingTexture again(1, tex(1)); }
         }
         EXPECT_EQ(binding(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << "host unit " << hostUnit;
         for (GLuint u = 0; u < 4; ++u) {
@@ -101,6 +103,40 @@ TEST_F(ScopedBindings, TextureUnitsEndUnboundWithUnitZeroSelected) {
         }
         glActiveTexture(GL_TEXTURE0);
     }
+}
+
+// Outside a frame, with something else bound before each: the restoring ones put it back, the resetting
+// ones leave 0 (no program, no texture on the unit, unit 0 selected).
+TEST_F(ScopedBindings, RestoringPutsBackAndResettingLeavesZero) {
+    pipeline::PassProgram before, inside;
+    const char* fs = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    ASSERT_TRUE(before.compile(fs) && inside.compile(fs));
+    glUseProgram(before.id());
+    { kit::ResettingProgram p(inside.id()); EXPECT_EQ(binding(GL_CURRENT_PROGRAM), static_cast<GLint>(inside.id())); }
+    EXPECT_EQ(binding(GL_CURRENT_PROGRAM), 0) << "resetting: none in use, not the program used before";
+
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, tex(0));
+    { kit::ResettingTexture t(3, tex(1)); }
+    EXPECT_EQ(binding(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << "resetting: unit 0, not the unit selected before";
+    glActiveTexture(GL_TEXTURE3);
+    EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), 0) << "resetting: unbound, not the texture bound before";
+    glActiveTexture(GL_TEXTURE0);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo(0));
+    glViewport(1, 2, 3, 4);
+    {
+        kit::RestoringViewport keep;
+        kit::RestoringFramebuffer fb(fbo(1));
+        glViewport(0, 0, 4, 4);
+    }
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[0] * 1000 + vp[1] * 100 + vp[2] * 10 + vp[3], 1234) << "restoring: the viewport before";
+    EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(0))) << "restoring: the framebuffer before";
+    glUseProgram(0);
+    before.release();
+    inside.release();
 }
 
 }  // namespace
