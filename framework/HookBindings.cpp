@@ -10,26 +10,25 @@ bool HookBindings::isFreeUnit(GLuint unit) {
 
 int HookBindings::declare(const std::string& name) {
     names_.push_back(name);
-    full_.push_back(-1);
-    lean_.push_back(-1);
+    at_.push_back({-1, -1, -1, -1});
     return static_cast<int>(names_.size() - 1);
 }
 
-void HookBindings::resolve(const kit::ShaderProgram& full, const kit::ShaderProgram& lean) {
-    for (size_t i = 0; i < names_.size(); ++i) {
-        full_[i] = full.ready() ? full.location(names_[i].c_str()) : -1;
-        lean_[i] = lean.ready() ? lean.location(names_[i].c_str()) : -1;
-    }
+void HookBindings::resolve(const std::array<const kit::ShaderProgram*, kPrograms>& programs) {
+    for (int p = 0; p < kPrograms; ++p) ids_[p] = programs[p] && programs[p]->ready() ? programs[p]->id() : 0;
+    for (size_t i = 0; i < names_.size(); ++i)
+        for (int p = 0; p < kPrograms; ++p) at_[i][p] = ids_[p] ? programs[p]->location(names_[i].c_str()) : -1;
 }
 
 void HookBindings::release() {
-    for (size_t i = 0; i < names_.size(); ++i) full_[i] = lean_[i] = -1;
+    for (auto& row : at_) row = {-1, -1, -1, -1};
+    ids_ = {};
     boundUnits_ = 0;
 }
 
 GLint HookBindings::location(int handle, bool lean) const {
     if (handle < 0 || static_cast<size_t>(handle) >= names_.size()) return -1;
-    return lean ? lean_[static_cast<size_t>(handle)] : full_[static_cast<size_t>(handle)];
+    return at_[static_cast<size_t>(handle)][lean ? kLean : kFull];
 }
 
 bool HookBindings::bindTexture(GLuint unit, GLuint texture) {

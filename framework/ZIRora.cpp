@@ -12,8 +12,10 @@ ZIRora::ZIRora() { setInputFrameLimits(1, 1); }
 ZIRora::~ZIRora() = default;
 
 bool ZIRora::init() {
-    hookBindings_.resolve(shader_, leanShader_);
-    return frame_.init();
+    if (!frame_.init()) return false;
+    // The pre and state programs exist now: a declared uniform is found in each that uses it.
+    hookBindings_.resolve({&shader_, &leanShader_, &frame_.memory().pre().program(), &frame_.memory().state().program()});
+    return true;
 }
 
 void ZIRora::clean() {
@@ -21,24 +23,22 @@ void ZIRora::clean() {
     hookBindings_.release();
 }
 
+// By program name: from the after-fields hook no program is in use, and the value reaches every program
+// made from the effect's text that reads the uniform.
 void ZIRora::setUniform(int handle, float v) const {
-    const GLint at = uniformLocation(handle);
-    if (at >= 0) glUniform1f(at, v);
+    hookBindings_.forEachUse(handle, [&](GLuint p, GLint at) { glProgramUniform1f(p, at, v); });
 }
 
 void ZIRora::setUniform(int handle, float a, float b) const {
-    const GLint at = uniformLocation(handle);
-    if (at >= 0) glUniform2f(at, a, b);
+    hookBindings_.forEachUse(handle, [&](GLuint p, GLint at) { glProgramUniform2f(p, at, a, b); });
 }
 
 void ZIRora::setUniform(int handle, float a, float b, float c, float d) const {
-    const GLint at = uniformLocation(handle);
-    if (at >= 0) glUniform4f(at, a, b, c, d);
+    hookBindings_.forEachUse(handle, [&](GLuint p, GLint at) { glProgramUniform4f(p, at, a, b, c, d); });
 }
 
 void ZIRora::setUniformInt(int handle, int v) const {
-    const GLint at = uniformLocation(handle);
-    if (at >= 0) glUniform1i(at, v);
+    hookBindings_.forEachUse(handle, [&](GLuint p, GLint at) { glProgramUniform1i(p, at, v); });
 }
 
 void ZIRora::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixedHeight) {

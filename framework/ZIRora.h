@@ -50,7 +50,9 @@ protected:
     const kit::ShaderProgram& drawProgram() const { return leanFrame() ? leanShader_ : shader_; }
     // The declared uniform's location in drawProgram(); -1 when that program does not use it.
     GLint uniformLocation(int handle) const { return hookBindings_.location(handle, leanFrame()); }
-    // On the program in use (the before-draw and after-draw hooks); nothing for a uniform it does not use.
+    // On every program made from the effect's text that uses the uniform (the effect program and its lean
+    // build, the pre and state programs), from any hook: a value set in afterFields() reaches the pre and
+    // state passes and the effect pass of this frame. Nothing for a program that does not use it.
     void setUniform(int handle, float v) const;
     void setUniform(int handle, float a, float b) const;
     void setUniform(int handle, float a, float b, float c, float d) const;

@@ -129,7 +129,7 @@ GLState GLState::capture() {
     s.renderbuffer = getInt(GL_RENDERBUFFER_BINDING);
     glGetIntegerv(GL_VIEWPORT, s.viewport.data());
 
-    s.blend = enabled(GL_BLEND);
+    for (int b = 0; b < kDrawBuffers; ++b) s.blend[b] = glIsEnabledi(GL_BLEND, static_cast<GLuint>(b)) == GL_TRUE;
     s.blendSrcRGB = getInt(GL_BLEND_SRC_RGB);
     s.blendDstRGB = getInt(GL_BLEND_DST_RGB);
     s.blendSrcAlpha = getInt(GL_BLEND_SRC_ALPHA);
@@ -150,9 +150,12 @@ GLState GLState::capture() {
     s.cullFaceMode = getInt(GL_CULL_FACE_MODE);
     s.frontFace = getInt(GL_FRONT_FACE);
 
-    GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    for (int i = 0; i < 4; ++i) s.colorMask[i] = mask[i] == GL_TRUE;
+    for (int b = 0; b < kDrawBuffers; ++b) {
+        GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+        glGetBooleani_v(GL_COLOR_WRITEMASK, static_cast<GLuint>(b), mask);
+        for (int i = 0; i < 4; ++i) s.colorMask[b][i] = mask[i] == GL_TRUE;
+    }
+    s.colorLogicOp = enabled(GL_COLOR_LOGIC_OP);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColor.data());
 
     s.framebufferSRGB = enabled(GL_FRAMEBUFFER_SRGB);
@@ -161,6 +164,9 @@ GLState GLState::capture() {
     s.transformFeedback = getInt(GL_TRANSFORM_FEEDBACK_BINDING);
     s.packAlignment = getInt(GL_PACK_ALIGNMENT);
     s.unpackAlignment = getInt(GL_UNPACK_ALIGNMENT);
+    s.unpackRowLength = getInt(GL_UNPACK_ROW_LENGTH);
+    s.unpackSkipRows = getInt(GL_UNPACK_SKIP_ROWS);
+    s.unpackSkipPixels = getInt(GL_UNPACK_SKIP_PIXELS);
     return s;
 }
 
@@ -181,7 +187,7 @@ std::vector<std::pair<std::string, std::string>> GLState::fields() const {
     f.emplace_back("read buffer", printBuffer(readBuffer));
     f.emplace_back("renderbuffer", printInt(renderbuffer));
     f.emplace_back("viewport", printInts(viewport));
-    f.emplace_back("blend", printBool(blend));
+    for (int b = 0; b < kDrawBuffers; ++b) f.emplace_back("blend on draw buffer " + std::to_string(b), printBool(blend[b]));
     f.emplace_back("blend func", printEnum(blendSrcRGB) + ", " + printEnum(blendDstRGB) + ", " + printEnum(blendSrcAlpha) +
                                      ", " + printEnum(blendDstAlpha));
     f.emplace_back("blend equation", printEnum(blendEquationRGB) + ", " + printEnum(blendEquationAlpha));
@@ -195,7 +201,9 @@ std::vector<std::pair<std::string, std::string>> GLState::fields() const {
     f.emplace_back("cull face", printBool(cullFace));
     f.emplace_back("cull face mode", printEnum(cullFaceMode));
     f.emplace_back("front face", printEnum(frontFace));
-    f.emplace_back("colour mask", printMask(colorMask));
+    for (int b = 0; b < kDrawBuffers; ++b)
+        f.emplace_back("colour mask of draw buffer " + std::to_string(b), printMask(colorMask[b]));
+    f.emplace_back("colour logic op", printBool(colorLogicOp));
     f.emplace_back("clear colour", printFloats(clearColor));
     f.emplace_back("framebuffer sRGB", printBool(framebufferSRGB));
     f.emplace_back("program point size", printBool(programPointSize));
@@ -203,6 +211,9 @@ std::vector<std::pair<std::string, std::string>> GLState::fields() const {
     f.emplace_back("transform feedback", printInt(transformFeedback));
     f.emplace_back("pack alignment", printInt(packAlignment));
     f.emplace_back("unpack alignment", printInt(unpackAlignment));
+    f.emplace_back("unpack row length", printInt(unpackRowLength));
+    f.emplace_back("unpack skip rows", printInt(unpackSkipRows));
+    f.emplace_back("unpack skip pixels", printInt(unpackSkipPixels));
     return f;
 }
 

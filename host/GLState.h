@@ -13,6 +13,7 @@ namespace host {
 
 struct GLState {
     static constexpr int kUnits = 16;
+    static constexpr int kDrawBuffers = 8;  // every GL 4.1 context has at least eight
 
     int32_t program = 0;
     int32_t activeTexture = 0;  // GL_TEXTURE0 + unit
@@ -29,7 +30,7 @@ struct GLState {
     int32_t readBuffer = 0;   // of the bound read framebuffer
     int32_t renderbuffer = 0;
     std::array<int32_t, 4> viewport{};
-    bool blend = false;
+    std::array<bool, kDrawBuffers> blend{};  // per draw buffer
     int32_t blendSrcRGB = 0, blendDstRGB = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
     int32_t blendEquationRGB = 0, blendEquationAlpha = 0;
     std::array<float, 4> blendColor{};
@@ -42,7 +43,8 @@ struct GLState {
     bool cullFace = false;
     int32_t cullFaceMode = 0;
     int32_t frontFace = 0;
-    std::array<bool, 4> colorMask{};
+    std::array<std::array<bool, 4>, kDrawBuffers> colorMask{};  // per draw buffer
+    bool colorLogicOp = false;
     std::array<float, 4> clearColor{};
     bool framebufferSRGB = false;
     bool programPointSize = false;
@@ -50,6 +52,7 @@ struct GLState {
     int32_t transformFeedback = 0;
     int32_t packAlignment = 0;
     int32_t unpackAlignment = 0;
+    int32_t unpackRowLength = 0, unpackSkipRows = 0, unpackSkipPixels = 0;
 
     // Reads every field from the current context and restores the active texture unit it walks.
     static GLState capture();

@@ -28,6 +28,7 @@ void bindUnit(GLuint unitIndex, GLuint texture) {
 bool FrameSequence::init() {
     // The pass timer's queries live while an instance renders on their context.
     if (!timerAttached_) diagnostics::passTimer().attach();
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers_);
     timerAttached_ = true;
     params_.resolve(effect_.plugin());
     studio3D_.resolve(effect_.plugin(), "Studio_3D");
@@ -89,7 +90,7 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     // 8. Back at the host's viewport; the effect may add its own work after the analysis passes. What its
     // hook leaves behind is put back, so the memory passes keep the host's state out as before.
     restoreHostViewport(f);
-    if (effect_.afterFieldsHook()) {
+    if (callHook(Hook::AfterFields)) {
         effect_.unbindHookTextures();
         restoreAfterHook(f, nullptr, 0);
     }
@@ -363,12 +364,13 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
 
     // The effect's hooks run with this program in use; the frame's record is imposed again after each.
     const GLuint drawProgram = lean ? effect_.leanEffectProgram().id() : effect_.effectProgram().id();
-    if (effect_.beforeDrawHook()) restoreAfterHook(f, target, drawProgram);
+    if (callHook(Hook::BeforeDraw)) restoreAfterHook(f, target, drawProgram);
     quad().draw();
-    if (effect_.afterDrawHook()) {
-        effect_.unbindHookTextures();
-        restoreAfterHook(f, target, drawProgram);
-    }
+    // A texture the before-draw hook bound comes off here whether or not the effect has an after-draw hook.
+    const bool after = callHook(Hook::AfterDraw);
+    const bool unbound = effect_.unbindHookTextures();
+    if (after) restoreAfterHook(f, target, drawProgram);
+    else if (unbound) kit::forgetTextureUnit();
 
     if (motion) bindUnit(unit::kMotionField, 0);
     if (phys) bindUnit(unit::kPhysField, 0);
@@ -387,8 +389,24 @@ void FrameSequence::restoreAfterHook(const FrameValues& f, const RenderTarget* t
     if (target) glViewport(0, 0, target->width(), target->height());
     else restoreHostViewport(f);
     (target ? kKeptOut : host_).impose();
+    host_.imposeOtherBuffers();
     glUseProgram(program);
     kit::forgetTextureUnit();
+}
+
+bool FrameSequence::callHook(Hook hook) {
+    HookKnown& known = hooks_[static_cast<int>(hook)];
+    // Only a hook of the effect's own can change the draw buffers the passes leave alone: read them before
+    // the first one in the frame (not for an effect known to have none).
+    if (known != HookKnown::Absent && host_.others == 0) host_.readOtherBuffers(maxDrawBuffers_);
+    bool own = false;
+    switch (hook) {
+        case Hook::AfterFields: own = effect_.afterFieldsHook(); break;
+        case Hook::BeforeDraw: own = effect_.beforeDrawHook(); break;
+        case Hook::AfterDraw: own = effect_.afterDrawHook(); break;
+    }
+    known = own ? HookKnown::Present : HookKnown::Absent;
+    return own;
 }
 
 void FrameSequence::runOutputCopy(const FrameValues& f) {

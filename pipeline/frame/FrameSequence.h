@@ -70,6 +70,9 @@ private:
     // After an effect's own hook: the draw framebuffer, viewport, kept-out or host state, program and
     // selected unit the frame expects, for drawing into `target` (the host's framebuffer when null).
     void restoreAfterHook(const FrameValues& f, const RenderTarget* target, GLuint program) const;
+    // Calls one of the effect's extension points; true when the effect has a hook of its own there.
+    enum class Hook { AfterFields, BeforeDraw, AfterDraw };
+    bool callHook(Hook hook);
 
     float read(const ParamRef& p, float fallbackValue) const { return p.read(effect_.plugin(), fallbackValue); }
     const kit::ScreenQuad& quad() const { return effect_.screenQuad(); }
@@ -96,6 +99,10 @@ private:
     debris::Debris debris_;  // holds the debris effect target's pool slot
     diagnostics::PerfLog perfLog_;
     bool timerAttached_ = false;  // counted by the pass timer as an instance on this context
+    // Whether the effect has a hook of its own at each extension point, learnt on the first call.
+    enum class HookKnown { Unknown, Absent, Present };
+    HookKnown hooks_[3] = {HookKnown::Unknown, HookKnown::Unknown, HookKnown::Unknown};
+    GLint maxDrawBuffers_ = 8;
 };
 
 }  // namespace pipeline

@@ -1,34 +1,10 @@
 #include "pipeline/groundwork/RenderTarget.h"
 
 #include "kit/Scoped.h"
+#include "kit/TextureUpload.h"
 #include "pipeline/groundwork/CreationCount.h"
 
 namespace pipeline {
-
-namespace {
-
-// Puts back the 2D texture of the active unit and the unpack buffer: a host's pixel-unpack buffer would
-// otherwise turn the null data pointer of the allocation into an offset into that buffer.
-class ScopedUploadState {
-public:
-    ScopedUploadState() {
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_);
-        if (unpack_) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    }
-    ~ScopedUploadState() {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
-        if (unpack_) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_));
-    }
-    ScopedUploadState(const ScopedUploadState&) = delete;
-    ScopedUploadState& operator=(const ScopedUploadState&) = delete;
-
-private:
-    GLint texture_ = 0;
-    GLint unpack_ = 0;
-};
-
-}  // namespace
 
 bool RenderTarget::create(int width, int height, GLenum internalFormat) {
     if (framebuffer_) return false;
@@ -51,7 +27,8 @@ bool RenderTarget::create(int width, int height, GLenum internalFormat) {
     }
     bool complete = false;
     {
-        ScopedUploadState upload;
+        // A host's unpack buffer would turn the null data pointer into an offset into that buffer.
+        kit::RestoringUploadState upload(kit::RestoringUploadState::Rows::None);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

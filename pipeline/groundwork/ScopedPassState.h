@@ -5,7 +5,9 @@
 // would blend into, clip or mask the fields. ScopedPassState switches them off (colour mask all on) and
 // puts back exactly what the host had, from the frame's record: no GL query per pass group. Blending and
 // the colour mask are per draw buffer: the passes write draw buffers 0 and 1 (the body physics writes
-// both), so those two are read, kept out and put back one by one, and no other buffer is touched. The
+// both), so those two are read, kept out and put back one by one, and no other buffer is touched by the
+// passes. An effect's hook may touch the others (a plain glEnable(GL_BLEND) or glColorMask reaches every
+// buffer): frames that call a hook of the effect's own read them too, once, and set them again after it. The
 // depth test is not kept out: no target of the plug-in has a depth buffer, and without one the test
 // passes every fragment. The final draw into the host's framebuffer is not guarded: it uses the host's
 // state.
@@ -26,6 +28,13 @@ struct HostState {
     GLboolean enabled[kCaps] = {};
     GLboolean colourMask[kBuffers][4] = {{GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}, {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}};
 
+    // The draw buffers past the passes' two, read only for an effect's hooks: buffers kBuffers to
+    // kBuffers + others - 1; none (0) until readOtherBuffers() in this frame.
+    static constexpr int kMaxOthers = 14;
+    int others = 0;
+    GLboolean otherBlend[kMaxOthers] = {};
+    GLboolean otherMask[kMaxOthers][4] = {};
+
     // Eight queries, the frame's only ones but for a debris frame's blit (pipeline/debris/EffectBlit.h). The passes
     // bind the draw framebuffer alone and read from none, so the host's read binding is never changed and
     // need not be known.
@@ -33,6 +42,17 @@ struct HostState {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
         glGetIntegerv(GL_VIEWPORT, viewport);
         readKeptOut();
+        others = 0;
+    }
+    // Blending and colour mask of draw buffers 2 .. drawBuffers - 1 (GL_MAX_DRAW_BUFFERS, asked once by the
+    // caller): two queries a buffer, before the first hook of a frame that may have one.
+    void readOtherBuffers(int drawBuffers) {
+        others = drawBuffers - kBuffers < 0 ? 0 : (drawBuffers - kBuffers > kMaxOthers ? kMaxOthers : drawBuffers - kBuffers);
+        for (int i = 0; i < others; ++i) {
+            const GLuint b = static_cast<GLuint>(kBuffers + i);
+            otherBlend[i] = glIsEnabledi(GL_BLEND, b);
+            glGetBooleani_v(GL_COLOR_WRITEMASK, b, otherMask[i]);
+        }
     }
     // The state kept out of internal passes alone: six queries.
     void readKeptOut() {
@@ -75,6 +95,15 @@ struct HostState {
         for (int i = 0; i < kCaps; ++i) {
             if (enabled[i]) glEnable(kCapList[i]);
             else glDisable(kCapList[i]);
+        }
+    }
+    // The other draw buffers as read, whatever GL holds now (nothing when they were not read).
+    void imposeOtherBuffers() const {
+        for (int i = 0; i < others; ++i) {
+            const GLuint b = static_cast<GLuint>(kBuffers + i);
+            if (otherBlend[i]) glEnablei(GL_BLEND, b);
+            else glDisablei(GL_BLEND, b);
+            glColorMaski(b, otherMask[i][0], otherMask[i][1], otherMask[i][2], otherMask[i][3]);
         }
     }
 };

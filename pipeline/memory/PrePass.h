@@ -27,6 +27,7 @@ public:
     static void unbindFromEffect();
 
     bool exists() const { return target_.exists(); }
+    const kit::ShaderProgram& program() const { return program_.program(); }
     Size size() const { return {target_.width(), target_.height()}; }
     const RenderTarget& target() const { return target_; }
 

@@ -35,6 +35,7 @@ public:
     static void unbindFromEffect();
 
     bool exists() const { return size_.width > 0 && pair_.complete(); }
+    const kit::ShaderProgram& program() const { return program_.program(); }
     Size size() const { return size_; }
     float dt() const { return clock_.dt(); }
     const PingPong& pair() const { return pair_; }

@@ -1,8 +1,9 @@
 // What the framework promises any effect, through built binaries as a host drives them: ZizHookFx (its
 // own text tests the 3D and reveal switches, its hooks set a uniform, bind a texture, select units and
-// leave blending and the scissor on) draws the same picture in lean and full frames and leaves the host's
-// state as it found it; a host with blending or a colour mask on draw buffer 1 alone gets Dadiri's picture
-// and its per-buffer state back untouched.
+// leave blending on every draw buffer and the scissor on, set a uniform from the after-fields hook) draws the
+// same picture in lean and full frames and leaves the host's state, every draw buffer's included, as it
+// found it; a host with blending or a colour mask on draw buffer 1 alone gets Dadiri's picture and its
+// per-buffer state back untouched.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -17,33 +18,8 @@
 
 namespace {
 
-// Blending and the colour mask of draw buffers 0 and 1, which the host's GLState reads for buffer 0 only.
-struct BufferState {
-    std::array<bool, 2> blend{};
-    std::array<std::array<GLboolean, 4>, 2> mask{};
-    static BufferState capture() {
-        BufferState s;
-        for (GLuint b = 0; b < 2; ++b) {
-            s.blend[b] = glIsEnabledi(GL_BLEND, b) == GL_TRUE;
-            glGetBooleani_v(GL_COLOR_WRITEMASK, b, s.mask[b].data());
-        }
-        return s;
-    }
-    bool operator==(const BufferState& o) const { return blend == o.blend && mask == o.mask; }
-};
-
-std::string describe(const BufferState& s) {
-    std::string out;
-    for (int b = 0; b < 2; ++b) {
-        out += "buffer " + std::to_string(b) + ": blend " + (s.blend[b] ? "on" : "off") + ", mask ";
-        for (GLboolean m : s.mask[b]) out += m ? '1' : '0';
-        out += b == 0 ? "; " : "";
-    }
-    return out;
-}
-
 void hostDefaults() {
-    for (GLuint b = 0; b < 2; ++b) {
+    for (GLuint b = 0; b < host::GLState::kDrawBuffers; ++b) {
         glDisablei(GL_BLEND, b);
         glColorMaski(b, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
@@ -89,14 +65,15 @@ TEST_F(FrameworkPromises, HookEffectDrawsTheSamePictureInLeanAndFullFramesAndLea
         hostDefaults();
         glBlendFunc(GL_ONE, GL_ONE);
         glScissor(0, 0, 2, 2);
+        // Blending and colour masks differ from buffer to buffer, so a hook's plain glEnable(GL_BLEND) shows
+        // on every one of them.
+        glColorMaski(3, GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+        glEnablei(GL_BLEND, 6);
         const host::GLState before = host::GLState::capture();
-        const BufferState buffersBefore = BufferState::capture();
         ASSERT_EQ(fx.processFrame(input.record(), fb.fbo()), kit::kFFSuccess) << c.what;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
         const host::GLState after = host::GLState::capture();
         EXPECT_EQ(before, after) << c.what << ": " << before.difference(after);
-        const BufferState buffersAfter = BufferState::capture();
-        EXPECT_EQ(buffersBefore, buffersAfter) << c.what << ": " << describe(buffersAfter);
         hostDefaults();
 
         const std::vector<float> px = fb.readRGBA32F();
@@ -129,12 +106,11 @@ std::vector<uint8_t> movingDadiri(void (*hostState)(), const std::string& what) 
         fb.bind();
         hostDefaults();
         if (hostState) hostState();
-        const BufferState before = BufferState::capture();
+        const host::GLState before = host::GLState::capture();
         fx.setTime(10.0 + f / 60.0);
         EXPECT_EQ(fx.processFrame(input.record(), fb.fbo()), kit::kFFSuccess) << what << ", frame " << f;
-        const BufferState after = BufferState::capture();
-        EXPECT_TRUE(after == before) << what << ", frame " << f << ": the host had " << describe(before)
-                                     << ", after the frame " << describe(after);
+        const host::GLState after = host::GLState::capture();
+        EXPECT_EQ(before, after) << what << ", frame " << f << ": " << before.difference(after);
         hostDefaults();
         glBlendFunci(1, GL_ONE, GL_ZERO);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -172,6 +148,65 @@ TEST_F(FrameworkPromises, HostStateOnOneDrawBufferNeitherReachesThePassesNorSpre
         for (size_t i = 0; i < got.size(); ++i) largest = std::max(largest, std::abs(int(got[i]) - int(reference[i])));
         EXPECT_EQ(largest, 0) << c.what << ": the picture changed";
     }
+}
+
+// An effect's own texture made in its initialise hook through kit::createTexture2D comes out right whatever
+// unpack state the host left at instantiation, and that state comes back: HookFx's red texture shows as the
+// hook's 0.5 in green.
+TEST_F(FrameworkPromises, AnEffectsOwnTextureIsMadeUnderItsOwnUnpackState) {
+    host::PluginLibrary* lib = e2e::hookFx();
+    ASSERT_NE(lib, nullptr);
+    GLuint unpack = 0;
+    glGenBuffers(1, &unpack);
+    const std::vector<uint8_t> zeros(4096, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpack);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(zeros.size()), zeros.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    struct Case {
+        const char* what;
+        void (*set)(GLuint buffer);
+        void (*reset)();
+    };
+    const Case cases[] = {
+        {"a pixel-unpack buffer bound", [](GLuint b) { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, b); },
+         [] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0); }},
+        {"row length, skips and alignment set",
+         [](GLuint) {
+             glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+             glPixelStorei(GL_UNPACK_SKIP_PIXELS, 3);
+             glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
+             glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+         },
+         [] {
+             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+             glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+             glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+         }},
+    };
+    host::HostFramebuffer fb;
+    ASSERT_TRUE(fb.create(16, 16, host::HostFramebuffer::Format::RGBA32F));
+    host::InputTexture input;
+    ASSERT_TRUE(input.create(host::Picture::filled(16, 16, 40, 80, 120, 255)));
+    for (const Case& c : cases) {
+        c.set(unpack);
+        const host::GLState before = host::GLState::capture();
+        host::Instance fx = lib->instantiate({0, 0, 16, 16});
+        const host::GLState after = host::GLState::capture();
+        c.reset();
+        ASSERT_TRUE(fx.valid()) << c.what;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
+        EXPECT_EQ(before, after) << c.what << ": " << before.difference(after);
+        fx.setTime(1.0);
+        fb.bind();
+        ASSERT_EQ(fx.processFrame(input.record(), fb.fbo()), kit::kFFSuccess) << c.what;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const std::vector<float> px = fb.readRGBA32F();
+        EXPECT_NEAR(e2e::pixel(px, 16, 8, 8)[1], 0.5f, 0.003f) << c.what << ": the effect's red texture";
+    }
+    glDeleteBuffers(1, &unpack);
+    fb.release();
+    input.release();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // host left on), no uniform goes to a location the program lacks, no unit or texture is selected twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kit/GL.h"
 #include "tests/e2e/E2E.h"
 #include "tools/fxbench/GLCallLayer.h"
@@ -70,9 +72,10 @@ TEST_F(GLCalls, SteadyFrameAsksTheHostStateOnceAndSendsNothingInVain) {
     input.release();
 }
 
-// An effect with all three hooks pays in calls, not in questions: after each of its own hooks the frame
-// sets its record again without asking GL anything.
-TEST_F(GLCalls, HooksAskNothingMore) {
+// An effect with all three hooks pays in calls, and in questions only for the draw buffers the passes
+// leave alone (blending and colour mask of buffers 2 up, which a hook's plain calls reach): once per frame,
+// before its first hook. After each of its own hooks the frame sets its record again without asking.
+TEST_F(GLCalls, HooksAskOnlyForTheOtherDrawBuffers) {
     if (!fxbench::gllayer::available()) GTEST_SKIP() << "no call layer on this platform";
     host::PluginLibrary* lib = e2e::hookFx();
     ASSERT_NE(lib, nullptr);
@@ -94,7 +97,9 @@ TEST_F(GLCalls, HooksAskNothingMore) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     EXPECT_GE(counts.draws, 4u) << "the frame was counted";
-    EXPECT_LE(counts.stateQueries, 8u);
+    GLint drawBuffers = 8;
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
+    EXPECT_LE(counts.stateQueries, 8u + 2u * static_cast<uint64_t>(std::min(drawBuffers, 16) - 2));
     fb.release();
     input.release();
 }

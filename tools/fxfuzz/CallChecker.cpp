@@ -25,10 +25,12 @@ bool same(const host::GLState& a, const host::GLState& b) {
            a.depthMask == b.depthMask && a.depthFunc == b.depthFunc && a.stencilTest == b.stencilTest &&
            a.scissorTest == b.scissorTest && a.scissorBox == b.scissorBox && a.cullFace == b.cullFace &&
            a.cullFaceMode == b.cullFaceMode && a.frontFace == b.frontFace && a.colorMask == b.colorMask &&
+           a.colorLogicOp == b.colorLogicOp &&
            a.clearColor == b.clearColor && a.framebufferSRGB == b.framebufferSRGB &&
            a.programPointSize == b.programPointSize && a.rasterizerDiscard == b.rasterizerDiscard &&
            a.transformFeedback == b.transformFeedback && a.packAlignment == b.packAlignment &&
-           a.unpackAlignment == b.unpackAlignment;
+           a.unpackAlignment == b.unpackAlignment && a.unpackRowLength == b.unpackRowLength &&
+           a.unpackSkipRows == b.unpackSkipRows && a.unpackSkipPixels == b.unpackSkipPixels;
 }
 
 }  // namespace
