@@ -2,12 +2,6 @@
 
 namespace framework {
 
-bool HookBindings::isFreeUnit(GLuint unit) {
-    for (GLuint u : kFreeUnits)
-        if (u == unit) return true;
-    return false;
-}
-
 int HookBindings::declare(const std::string& name) {
     names_.push_back(name);
     at_.push_back({-1, -1, -1, -1});

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "kit/Shader.h"
+#include "pipeline/effect/EffectUnits.h"
 
 namespace framework {
 
 class HookBindings {
 public:
-    // Units no framework sampler uses: an effect's hooks bind its own textures there.
-    static constexpr GLuint kFreeUnits[] = {2, 7, 13, 14};
-    static bool isFreeUnit(GLuint unit);
+    // Units no framework sampler of the effect pass's unit map uses: an effect's hooks bind their own
+    // textures there (2, 7, 13 and 14).
+    static bool isFreeUnit(GLuint unit) { return pipeline::isHookUnit(unit); }
 
     // The programs made from the effect's text; one not compiled is not ready and has no locations.
     enum Program { kFull, kLean, kPre, kState, kPrograms };

@@ -14,7 +14,9 @@ ZIRora::~ZIRora() = default;
 bool ZIRora::init() {
     if (!frame_.init()) return false;
     // The pre and state programs exist now: a declared uniform is found in each that uses it.
-    hookBindings_.resolve({&shader_, &leanShader_, &frame_.memory().pre().program(), &frame_.memory().state().program()});
+    const pipeline::EffectPass& pass = frame_.effectPass();
+    hookBindings_.resolve({&pass.fullProgram().program(), &pass.leanProgram().program(),
+                           &frame_.memory().pre().program().program(), &frame_.memory().state().program().program()});
     return true;
 }
 
@@ -83,7 +85,7 @@ void ZIRora::setupEffect(const std::string& effectText, bool offer3D, int autoDe
     switches.stateEnabled = features_.state.enabled;
     AssembledSources sources = assembleSources(effectText, switches);
     setFragmentShader(std::move(sources.effect));
-    setLeanFragmentShader(std::move(sources.effectLean));
+    features_.leanSource = std::move(sources.effectLean);
     features_.preSource = std::move(sources.pre);
     features_.stateSource = std::move(sources.state);
 }

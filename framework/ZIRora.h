@@ -26,6 +26,7 @@ public:
     bool preEnabled() const { return features_.pre.enabled; }
     bool stateEnabled() const { return features_.state.enabled; }
     int historyDepth() const { return features_.history.depth; }
+    const std::string& leanSource() const { return features_.leanSource; }
     const std::string& preSource() const { return features_.preSource; }
     const std::string& stateSource() const { return features_.stateSource; }
 
@@ -47,7 +48,9 @@ protected:
     int declareUniform(const std::string& name) { return hookBindings_.declare(name); }
     // The program the effect pass runs in this frame: the full one, or the lean one when neither the 3D
     // conversion nor the motion reveal applies. In use during the before-draw and after-draw hooks.
-    const kit::ShaderProgram& drawProgram() const { return leanFrame() ? leanShader_ : shader_; }
+    const kit::ShaderProgram& drawProgram() const { return frame_.effectPass().drawProgram().program(); }
+    // Whether this frame runs the lean build.
+    bool leanFrame() const { return frame_.effectPass().leanFrame(); }
     // The declared uniform's location in drawProgram(); -1 when that program does not use it.
     GLint uniformLocation(int handle) const { return hookBindings_.location(handle, leanFrame()); }
     // On every program made from the effect's text that uses the uniform (the effect program and its lean
@@ -65,8 +68,6 @@ protected:
     bool init() override;
     bool render(const kit::ProcessOpenGLStruct& frame) override { return frame_.render(frame); }
     void clean() override;
-    // The lean build runs while neither the 3D conversion nor the motion reveal would change the picture.
-    bool wantsLeanProgram() const override { return frame_.wantsLeanProgram(); }
 
 private:
     // The extension points around the effect pass: once per frame after the analysis fields, and right
@@ -79,13 +80,8 @@ private:
 
     // What the frame sequence sees of the effect.
     const kit::Plugin& plugin() const override { return *this; }
-    const kit::ShaderProgram& effectProgram() const override { return shader_; }
-    const kit::ShaderProgram& leanEffectProgram() const override { return leanShader_; }
-    bool leanFrame() const override { return kit::Effect::leanFrame(); }
+    const std::string& effectSource() const override { return fragmentShaderSource(); }
     const kit::ScreenQuad& screenQuad() const override { return quad_; }
-    bool compileEffectVariant(kit::ShaderProgram& program, const std::string& fragmentSource) const override {
-        return compileWithPrelude(program, fragmentSource);
-    }
 
     bool afterFieldsHook() override { return runHook(&ZIRora::afterFields); }
     bool beforeDrawHook() override { return runHook(&ZIRora::beforeDraw); }

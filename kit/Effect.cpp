@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kit/Scoped.h"
 
 namespace kit {
 
@@ -34,64 +33,50 @@ std::string effectFragmentPrelude(const std::vector<Param>& params) {
     return prelude;
 }
 
-bool Effect::compileWithPrelude(ShaderProgram& program, const std::string& fragmentSource) const {
-    return program.compile(kEffectVertexShader, effectFragmentPrelude(params()) + fragmentSource);
+bool compileBehindPrelude(ShaderProgram& program, const std::vector<Param>& params, const std::string& fragmentSource) {
+    return program.compile(kEffectVertexShader, effectFragmentPrelude(params) + fragmentSource);
 }
 
 void KitUniforms::resolve(const ShaderProgram& program, const std::vector<Param>& parameters) {
-    resolution = program.location("resolution");
-    time = program.location("time");
-    deltaTime = program.location("deltaTime");
-    frame = program.location("frame");
-    bpm = program.location("bpm");
-    phase = program.location("phase");
+    UniformTable::resolve(program);
     params.clear();
     for (const Param& p : parameters) params.push_back(program.location(p.name().c_str()));
 }
 
-void KitUniforms::set(const Plugin& plugin) const {
-    const ViewportStruct& vp = plugin.viewport();
-    // A host may instantiate with a 0 x 0 viewport and never resize: shaders divide by resolution.
-    if (resolution >= 0)
-        glUniform2f(resolution, static_cast<float>(std::max(1u, vp.width)),
-                    static_cast<float>(std::max(1u, vp.height)));
-    if (time >= 0) glUniform1f(time, plugin.clock().time());
-    if (deltaTime >= 0) glUniform1f(deltaTime, plugin.clock().deltaTime());
-    if (frame >= 0) glUniform1i(frame, plugin.clock().frame());
-    if (bpm >= 0) glUniform1f(bpm, plugin.bpm());
-    if (phase >= 0) glUniform1f(phase, plugin.barPhase());
+void KitUniforms::forget() {
+    UniformTable::forget();
+    for (GLint& at : params) at = -1;
+}
+
+void KitUniforms::set(const Plugin& plugin, float resolutionX, float resolutionY) const {
+    resolution.set(resolutionX, resolutionY);
+    time.set(plugin.clock().time());
+    deltaTime.set(plugin.clock().deltaTime());
+    frame.setInt(plugin.clock().frame());
+    bpm.set(plugin.bpm());
+    phase.set(plugin.barPhase());
     const std::vector<Param>& ps = plugin.params();
     for (size_t i = 0; i < ps.size() && i < params.size(); ++i)
         if (params[i] >= 0) glUniform1f(params[i], ps[i].value());
 }
 
+float viewportResolutionX(const Plugin& plugin) { return static_cast<float>(std::max(1u, plugin.viewport().width)); }
+float viewportResolutionY(const Plugin& plugin) { return static_cast<float>(std::max(1u, plugin.viewport().height)); }
+
 bool Effect::initGL(const ViewportStruct& viewport) {
     setViewport(viewport);
-    leanFrame_ = false;
-    if (!compileWithPrelude(shader_, fragmentSource_)) return false;
-    loc_.resolve(shader_, params());
-    if (!leanSource_.empty()) {
-        if (!compileWithPrelude(leanShader_, leanSource_)) return false;
-        leanLoc_.resolve(leanShader_, params());
-    }
     if (!quad_.create()) return false;
     return init();
 }
 
 void Effect::deInitGL() {
-    shader_.release();
-    leanShader_.release();
     quad_.release();
-    leanFrame_ = false;
     clean();
 }
 
 bool Effect::processOpenGL(const ProcessOpenGLStruct& frame) {
     updateClock();
-    if (!shader_.ready() || !quad_.ready()) return false;
-    leanFrame_ = leanShader_.ready() && wantsLeanProgram();
-    ResettingProgram program(leanFrame_ ? leanShader_.id() : shader_.id());
-    (leanFrame_ ? leanLoc_ : loc_).set(*this);
+    if (!quad_.ready()) return false;
     return render(frame);
 }
 

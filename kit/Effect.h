@@ -1,5 +1,8 @@
-// The effect base: one fragment program over the screen quad, fed the kit's per-frame uniforms. An effect
-// may add a lean build of the same program for the frames that skip some of its steps.
+// The effect base: the FFGL shell of an effect drawn by fragment programs over the screen quad. It keeps the
+// effect's fragment source, the screen quad and the clock, and says how a program is made from the source
+// (behind the kit's prelude, with the kit's vertex shader) and which uniforms the kit gives it. The programs
+// themselves belong to whatever runs the effect's pass: it compiles them in the initialise hook and sets
+// the kit's uniforms on them with KitUniforms.
 #pragma once
 
 #include <string>
@@ -8,6 +11,7 @@
 #include "kit/Plugin.h"
 #include "kit/ScreenQuad.h"
 #include "kit/Shader.h"
+#include "kit/UniformTable.h"
 
 namespace kit {
 
@@ -15,51 +19,49 @@ namespace kit {
 extern const char* const kEffectVertexShader;
 // Prelude plus one `uniform float` per parameter, in parameter order.
 std::string effectFragmentPrelude(const std::vector<Param>& params);
+// Compiles a fragment source behind the prelude, with the kit's vertex shader.
+bool compileBehindPrelude(ShaderProgram& program, const std::vector<Param>& params, const std::string& fragmentSource);
 
-// Where a program compiled behind the prelude takes the kit's per-frame uniforms; looked up once after
-// linking. The effect program has one; its pre and state variants get theirs set again the same way.
-struct KitUniforms {
-    GLint resolution = -1, time = -1, deltaTime = -1, frame = -1, bpm = -1, phase = -1;
+// The kit's per-frame uniforms of a program compiled behind the prelude, looked up once after linking.
+struct KitUniforms : UniformTable {
+    Uniform resolution{*this, "resolution"};
+    Uniform time{*this, "time"};
+    Uniform deltaTime{*this, "deltaTime"};
+    Uniform frame{*this, "frame"};
+    Uniform bpm{*this, "bpm"};
+    Uniform phase{*this, "phase"};
     std::vector<GLint> params;  // one per parameter, in parameter order
 
     void resolve(const ShaderProgram& program, const std::vector<Param>& parameters);
-    // The plug-in's current values, on the program in use: resolution is the host viewport's size (at
-    // least 1 x 1). A name the program does not use (-1) is not sent.
-    void set(const Plugin& plugin) const;
+    void forget();
+    // The plug-in's clock, beat and parameter values and `resolution`, on the program in use. A name the
+    // program does not use is not sent.
+    void set(const Plugin& plugin, float resolutionX, float resolutionY) const;
 };
+
+// `resolution` of a pass drawn at the host's viewport: the viewport record's size, at least 1 x 1 (a host may
+// instantiate with a 0 x 0 viewport and never resize: shaders divide by it).
+float viewportResolutionX(const Plugin& plugin);
+float viewportResolutionY(const Plugin& plugin);
 
 class Effect : public Plugin {
 public:
+    // Stores the viewport, makes the quad, then the initialise hook (which compiles the programs).
     bool initGL(const ViewportStruct& viewport) override;
+    // Releases the quad, then the clean-up hook.
     void deInitGL() override;
+    // The clock, then the render hook.
     bool processOpenGL(const ProcessOpenGLStruct& frame) override;
 
     const std::string& fragmentShaderSource() const { return fragmentSource_; }
-    const std::string& leanFragmentShaderSource() const { return leanSource_; }
 
 protected:
     void setFragmentShader(std::string source) { fragmentSource_ = std::move(source); }
-    // A second build of the effect's source that leaves out steps many frames skip. When set, GL
-    // initialisation compiles it beside the effect program (either failing fails it), and every frame for
-    // which wantsLeanProgram() answers true runs it instead, drawing the same picture for less work.
-    void setLeanFragmentShader(std::string source) { leanSource_ = std::move(source); }
-    // Asked once per frame, before the kit's uniforms are set.
-    virtual bool wantsLeanProgram() const { return false; }
-    // Whether this frame runs the lean program (decided at the start of processOpenGL).
-    bool leanFrame() const { return leanFrame_; }
-    // Compiles a fragment source behind the prelude, with the kit's vertex shader.
-    bool compileWithPrelude(ShaderProgram& program, const std::string& fragmentSource) const;
 
-    ShaderProgram shader_;
-    ShaderProgram leanShader_;  // not ready when the effect has no lean source
     ScreenQuad quad_;
 
 private:
     std::string fragmentSource_;
-    std::string leanSource_;
-    KitUniforms loc_;
-    KitUniforms leanLoc_;
-    bool leanFrame_ = false;
 };
 
 }  // namespace kit

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Includes point only down the layers, room by room:
-#   plugin -> effects -> framework -> pipeline/frame -> pipeline/memory -> pipeline/fields
+#   plugin -> effects -> framework -> pipeline/frame -> pipeline/memory -> pipeline/fields, pipeline/effect
 #     -> pipeline/debris, pipeline/diagnostics -> pipeline/groundwork -> pipeline/records -> kit -> platform
 # shaderlib is text used by framework and pipeline. A room is a top folder, or a sub-folder of pipeline/.
 # The top folders are also checked as wholes, tools, host and tests among them: no two may reach each
@@ -18,14 +18,15 @@ declare -A allowed=(
   [pipeline/diagnostics]="kit platform"
   [pipeline/debris]="pipeline/groundwork pipeline/records kit platform shaderlib"
   [pipeline/fields]="pipeline/groundwork pipeline/records kit platform shaderlib"
-  [pipeline/memory]="pipeline/fields pipeline/groundwork pipeline/records kit platform shaderlib"
-  [pipeline/frame]="pipeline/memory pipeline/fields pipeline/debris pipeline/diagnostics pipeline/groundwork pipeline/records
-    kit platform shaderlib"
-  [framework]="pipeline/frame pipeline/memory pipeline/fields pipeline/debris pipeline/diagnostics pipeline/groundwork
-    pipeline/records kit platform shaderlib"
-  [effects]="framework pipeline/records kit platform shaderlib"
-  [plugin]="effects framework pipeline/frame pipeline/memory pipeline/fields pipeline/debris pipeline/diagnostics
+  [pipeline/effect]="pipeline/groundwork pipeline/records kit platform shaderlib"
+  [pipeline/memory]="pipeline/effect pipeline/fields pipeline/groundwork pipeline/records kit platform shaderlib"
+  [pipeline/frame]="pipeline/memory pipeline/effect pipeline/fields pipeline/debris pipeline/diagnostics
     pipeline/groundwork pipeline/records kit platform shaderlib"
+  [framework]="pipeline/frame pipeline/memory pipeline/effect pipeline/fields pipeline/debris pipeline/diagnostics
+    pipeline/groundwork pipeline/records kit platform shaderlib"
+  [effects]="framework pipeline/records kit platform shaderlib"
+  [plugin]="effects framework pipeline/frame pipeline/memory pipeline/effect pipeline/fields pipeline/debris
+    pipeline/diagnostics pipeline/groundwork pipeline/records kit platform shaderlib"
 )
 
 # The table itself must be a ladder: no room may reach itself through what it allows.

@@ -17,34 +17,18 @@ constexpr float kEdgeSmoothOn = 0.001f;  // Edge_Smooth at or below: edge smooth
 constexpr float kBelowFullScale = 0.999f;
 constexpr GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
-// A texture bound by hand on a unit outside the scoped bindings; 0 unbinds.
-void bindUnit(GLuint unitIndex, GLuint texture) {
-    kit::selectTextureUnit(unitIndex);
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
-
 }  // namespace
 
 bool FrameSequence::init() {
     // The pass timer's queries live while an instance renders on their context.
     if (!timerAttached_) diagnostics::passTimer().attach();
-    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers_);
     timerAttached_ = true;
     params_.resolve(effect_.plugin());
-    studio3D_.resolve(effect_.plugin(), "Studio_3D");
-    // Sampler units are program state: set once here, not every frame.
-    effectUniforms_.resolve(effect_.effectProgram());
-    effectUniforms_.bindSamplerUnitsOnce(effect_.effectProgram());
-    leanUniforms_ = EffectUniforms();
-    if (effect_.leanEffectProgram().ready()) {
-        leanUniforms_.resolve(effect_.leanEffectProgram());
-        leanUniforms_.bindSamplerUnitsOnce(effect_.leanEffectProgram());
-    }
-    // Internal programs in their fixed order (state, pre and echo capture after motion). The reveal program
-    // is compiled on the first frame that wants it.
-    return maskField_.compileDownsample() && maskField_.compileBlur() &&
-           (!features_.motionField || maskField_.compileMotion()) && memory_.compile() && physics_.compile() &&
-           stabilisation_.compile() && (!features_.genericInertia || inertiaFilter_.compile());
+    // The effect program and its lean build first, then the internal programs in their fixed order (state,
+    // pre and echo capture after motion). The reveal program is compiled on the first frame that wants it.
+    return effectPass_.compile(effect_.effectSource(), features_.leanSource) && maskField_.compileDownsample() &&
+           maskField_.compileBlur() && (!features_.motionField || maskField_.compileMotion()) && memory_.compile() &&
+           physics_.compile() && stabilisation_.compile() && (!features_.genericInertia || inertiaFilter_.compile());
 }
 
 bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
@@ -63,6 +47,8 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
         if (!fieldGrid_.ensure(f.fieldHeight, features_.motionField, features_.genericInertia, frameState_))
             return false;
     }
+    // The effect program or its lean build, for the whole frame (its hooks see the one the pass runs).
+    effectPass_.choose(params_, features_.motionReveal);
     // 3. Mask mode and luma key.
     readMaskSettings(f);
     // 4. The host's viewport, render scale and size; the performance log's frame starts.
@@ -90,13 +76,10 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     // 8. Back at the host's viewport; the effect may add its own work after the analysis passes. What its
     // hook leaves behind is put back, so the memory passes keep the host's state out as before.
     restoreHostViewport(f);
-    if (callHook(Hook::AfterFields)) {
-        effect_.unbindHookTextures();
-        restoreAfterHook(f, nullptr, 0);
-    }
+    effectPass_.afterFields(host_, f.viewport);
 
     // 9-11. Effect memory: echo capture, pre pass, state passes, for the services the effect switched on.
-    const MemoryInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
+    const EffectInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
     segment(Segment::Hist);
     memory_.runHistory(memoryInputs, f);
     segment(Segment::Pre);
@@ -124,18 +107,8 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     return true;
 }
 
-bool FrameSequence::wantsLeanProgram() const {
-    // The full program's own tests, on the values it would get; a value that is not a finite number keeps
-    // the full program, which then does with it whatever it does.
-    const float studio3D = studio3D_.exists() ? read(studio3D_, 1.0f) : 0.0f;
-    if (studio3D > 0.001f) return false;
-    if (!features_.motionReveal) return true;
-    const float mode = params_.motionMode.exists() ? read(params_.motionMode, 1.0f) : fallback::kMotionMode;
-    const float motion = read(params_.motion, fallback::kMotion);
-    return !(mode > 0.5f && motion > 0.001f);
-}
-
 void FrameSequence::clean() {
+    effectPass_.release();
     maskField_.release();
     physics_.release();
     inertiaFilter_.release();
@@ -327,86 +300,27 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
         glClearBufferfv(GL_COLOR, 0, kTransparent);
     }
 
-    // The lean program when the kit set its uniforms on it for this frame: no 3D step, no reveal step.
-    const bool lean = effect_.leanFrame();
-    const EffectUniforms& u = lean ? leanUniforms_ : effectUniforms_;
-    kit::ResettingProgram program(lean ? effect_.leanEffectProgram().id() : effect_.effectProgram().id());
-    kit::ResettingTexture input(unit::kInput, f.input);
-    kit::ResettingTexture mask(unit::kMaskField, fieldGrid_.maskField().newest().texture());
-    // Only what the program uses is sent.
-    if (u.maxUV >= 0) glUniform2f(u.maxUV, f.maxU, f.maxV);
-    if (u.fieldTexel >= 0)
-        glUniform2f(u.fieldTexel, 1.0f / static_cast<float>(kFieldWidth), 1.0f / static_cast<float>(f.fieldHeight));
-    if (target && u.resolution >= 0)
-        glUniform2f(u.resolution, static_cast<float>(f.render.width), static_cast<float>(f.render.height));
-    // The bar count advances whether or not the program reads it.
-    const float beatClock = frameState_.bars.advance(effect_.plugin().barPhase());
-    if (u.beatClock >= 0) glUniform1f(u.beatClock, beatClock);
-    if (features_.genericInertia && u.fxInertiaPre >= 0) glUniform1f(u.fxInertiaPre, f.largeOutput ? 1.0f : 0.0f);
-
-    // Optional units by hand, only those the program samples; unit 1 is selected again so the scoped
-    // bindings unwind on their units.
-    const bool motion = features_.motionField && u.motionField >= 0;
-    const bool phys = u.physField >= 0;
+    EffectInputs in;
+    in.give(EffectSampler::Input, f.input);
+    in.give(EffectSampler::MaskField, fieldGrid_.maskField().newest().texture());
+    if (features_.motionField) in.give(EffectSampler::MotionField, fieldGrid_.motion().newest().texture());
+    in.give(EffectSampler::PhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
     // The wrapper reads the reveal whenever it is wanted: without a reveal pair it reads texture 0 (no
     // movement), never a texture the host left on that unit. The lean program has no reveal step.
-    const bool reveal = features_.motionReveal && u.revealField >= 0;
-    const bool inertia = features_.genericInertia && f.largeOutput && u.inertiaField >= 0;
-    const bool memoryUnits = features_.pre.enabled || features_.state.enabled || features_.history.depth > 0;
-    if (motion) bindUnit(unit::kMotionField, fieldGrid_.motion().newest().texture());
-    if (phys) bindUnit(unit::kPhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
-    if (reveal) bindUnit(unit::kRevealField, revealField_.exists() ? revealField_.newest() : 0);
-    if (inertia) bindUnit(unit::kInertiaField, fieldGrid_.inertia().texture());
-    // The memory services select their units by hand without telling the frame: select unit 1 for real.
-    memory_.bindForEffect(u);
-    if (memoryUnits) kit::reselectTextureUnit(unit::kMaskField);
-    else kit::selectTextureUnit(unit::kMaskField);
-
-    // The effect's hooks run with this program in use; the frame's record is imposed again after each.
-    const GLuint drawProgram = lean ? effect_.leanEffectProgram().id() : effect_.effectProgram().id();
-    if (callHook(Hook::BeforeDraw)) restoreAfterHook(f, target, drawProgram);
-    quad().draw();
-    // A texture the before-draw hook bound comes off here whether or not the effect has an after-draw hook.
-    const bool after = callHook(Hook::AfterDraw);
-    const bool unbound = effect_.unbindHookTextures();
-    if (after) restoreAfterHook(f, target, drawProgram);
-    else if (unbound) kit::forgetTextureUnit();
-
-    if (motion) bindUnit(unit::kMotionField, 0);
-    if (phys) bindUnit(unit::kPhysField, 0);
-    if (reveal) bindUnit(unit::kRevealField, 0);
-    if (inertia) bindUnit(unit::kInertiaField, 0);
-    memory_.unbindFromEffect();
-    if (memoryUnits) kit::reselectTextureUnit(unit::kMaskField);
-    else kit::selectTextureUnit(unit::kMaskField);
-}
-
-void FrameSequence::restoreAfterHook(const FrameValues& f, const RenderTarget* target, GLuint program) const {
-    // The hook ran code the frame does not see: every binding and switch the frame relies on, set again
-    // from what it knows (calls only, no query). Into the plug-in's own target the host's state stays out.
-    static const HostState kKeptOut;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(kit::frameBindings().draw));
-    if (target) glViewport(0, 0, target->width(), target->height());
-    else restoreHostViewport(f);
-    (target ? kKeptOut : host_).impose();
-    host_.imposeOtherBuffers();
-    glUseProgram(program);
-    kit::forgetTextureUnit();
-}
-
-bool FrameSequence::callHook(Hook hook) {
-    HookKnown& known = hooks_[static_cast<int>(hook)];
-    // Only a hook of the effect's own can change the draw buffers the passes leave alone: read them before
-    // the first one in the frame (not for an effect known to have none).
-    if (known != HookKnown::Absent && host_.others == 0) host_.readOtherBuffers(maxDrawBuffers_);
-    bool own = false;
-    switch (hook) {
-        case Hook::AfterFields: own = effect_.afterFieldsHook(); break;
-        case Hook::BeforeDraw: own = effect_.beforeDrawHook(); break;
-        case Hook::AfterDraw: own = effect_.afterDrawHook(); break;
-    }
-    known = own ? HookKnown::Present : HookKnown::Absent;
-    return own;
+    if (features_.motionReveal) in.give(EffectSampler::RevealField, revealField_.exists() ? revealField_.newest() : 0);
+    if (features_.genericInertia && f.largeOutput) in.give(EffectSampler::InertiaField, fieldGrid_.inertia().texture());
+    // The size the pass draws at: its own target's, else the host's viewport as the kit records it.
+    in.resolutionX = target ? static_cast<float>(f.render.width) : kit::viewportResolutionX(effect_.plugin());
+    in.resolutionY = target ? static_cast<float>(f.render.height) : kit::viewportResolutionY(effect_.plugin());
+    in.maxU = f.maxU;
+    in.maxV = f.maxV;
+    in.fieldTexelX = 1.0f / static_cast<float>(kFieldWidth);
+    in.fieldTexelY = 1.0f / static_cast<float>(f.fieldHeight);
+    // The bar count advances whether or not the program reads it.
+    in.beatClock = frameState_.bars.advance(effect_.plugin().barPhase());
+    if (features_.genericInertia) in.inertiaPre = f.largeOutput ? 1.0f : 0.0f;
+    memory_.giveTo(in);
+    effectPass_.run(quad(), in, host_, f.viewport, target);
 }
 
 void FrameSequence::runOutputCopy(const FrameValues& f) {

@@ -9,7 +9,7 @@
 #include "pipeline/fields/BodyPhysics.h"
 #include "pipeline/memory/EffectMemory.h"
 #include "pipeline/records/EffectPort.h"
-#include "pipeline/groundwork/EffectUniforms.h"
+#include "pipeline/effect/EffectPass.h"
 #include "pipeline/fields/FieldGrid.h"
 #include "pipeline/records/FrameFeatures.h"
 #include "pipeline/records/FrameParams.h"
@@ -33,16 +33,13 @@ public:
     FrameSequence(const FrameSequence&) = delete;
     FrameSequence& operator=(const FrameSequence&) = delete;
 
-    // Initialise hook: parameters and uniforms looked up, internal programs compiled.
+    // Initialise hook: parameters looked up, the effect program and its lean build, then the internal
+    // programs compiled.
     bool init();
     // Render hook: one frame into the framebuffer the host has bound. False draws nothing.
     bool render(const kit::ProcessOpenGLStruct& frame);
     // Clean-up hook: every program, target and pool reference released; counters back to the start.
     void clean();
-    // True while the effect's lean program draws the same picture as the full one: no 3D conversion and
-    // no motion reveal in this frame. Asked by the kit before it sets its uniforms.
-    bool wantsLeanProgram() const;
-
     // Read access, for tests and tools that look inside a running instance.
     const FrameState& frameState() const { return frameState_; }
     const FieldGrid& fieldGrid() const { return fieldGrid_; }
@@ -51,6 +48,7 @@ public:
     const PoolSlot& scaledEffectSlot() const { return scaledSlot_; }
     const EffectMemory& memory() const { return memory_; }
     const debris::Debris& debris() const { return debris_; }
+    const EffectPass& effectPass() const { return effectPass_; }
 
 private:
     // The steps of a frame, in the order render() runs them.
@@ -67,12 +65,6 @@ private:
     void runOutputCopy(const FrameValues& f);
     void runDebris(const FrameValues& f);
     static void restoreHostViewport(const FrameValues& f);
-    // After an effect's own hook: the draw framebuffer, viewport, kept-out or host state, program and
-    // selected unit the frame expects, for drawing into `target` (the host's framebuffer when null).
-    void restoreAfterHook(const FrameValues& f, const RenderTarget* target, GLuint program) const;
-    // Calls one of the effect's extension points; true when the effect has a hook of its own there.
-    enum class Hook { AfterFields, BeforeDraw, AfterDraw };
-    bool callHook(Hook hook);
 
     float read(const ParamRef& p, float fallbackValue) const { return p.read(effect_.plugin(), fallbackValue); }
     const kit::ScreenQuad& quad() const { return effect_.screenQuad(); }
@@ -81,10 +73,8 @@ private:
     const FrameFeatures& features_;
 
     FrameParams params_;
-    ParamRef studio3D_;  // only the lean program choice reads it
     HostState host_;     // what the host had bound and enabled, read once at the start of each frame
-    EffectUniforms effectUniforms_;
-    EffectUniforms leanUniforms_;  // of the lean program; all -1 without one
+    EffectPass effectPass_{effect_};
     FrameState frameState_;
     InputCheck inputCheck_;
     FieldGrid fieldGrid_;
@@ -99,10 +89,6 @@ private:
     debris::Debris debris_;  // holds the debris effect target's pool slot
     diagnostics::PerfLog perfLog_;
     bool timerAttached_ = false;  // counted by the pass timer as an instance on this context
-    // Whether the effect has a hook of its own at each extension point, learnt on the first call.
-    enum class HookKnown { Unknown, Absent, Present };
-    HookKnown hooks_[3] = {HookKnown::Unknown, HookKnown::Unknown, HookKnown::Unknown};
-    GLint maxDrawBuffers_ = 8;
 };
 
 }  // namespace pipeline

@@ -63,24 +63,16 @@ void EchoHistory::run(const kit::ScreenQuad& quad, const Inputs& in) {
     }
 }
 
-void EchoHistory::bindForEffect(const EffectUniforms& u, double now) const {
-    float ages[EchoSchedule::kMaxSlots];
+void EchoHistory::giveTo(EffectInputs& in, double now) const {
+    EffectInputs::Echo echo{};
     for (int i = 0; i < EchoSchedule::kMaxSlots; ++i) {
         const int s = schedule_.slotFor(i, depth_);
-        glActiveTexture(GL_TEXTURE0 + unit::kEcho0 + static_cast<GLuint>(i));
-        glBindTexture(GL_TEXTURE_2D, exists() ? slots_[s].texture() : 0);
-        ages[i] = schedule_.age(s, now);
+        in.give(echoSampler(i), exists() ? slots_[s].texture() : 0);
+        echo.age[i] = schedule_.age(s, now);
     }
     if (!exists()) return;
-    glUniform4f(u.echoAge, ages[0], ages[1], ages[2], ages[3]);
-    glUniform1i(u.echoCount, depth_);
-}
-
-void EchoHistory::unbindFromEffect() {
-    for (GLuint i = 0; i < EchoSchedule::kMaxSlots; ++i) {
-        glActiveTexture(GL_TEXTURE0 + unit::kEcho0 + i);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    echo.count = depth_;
+    in.echo = echo;
 }
 
 }  // namespace pipeline

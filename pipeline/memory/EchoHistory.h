@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kit/ScreenQuad.h"
-#include "pipeline/groundwork/EffectUniforms.h"
+#include "pipeline/effect/EffectInputs.h"
 #include "pipeline/records/FrameSizes.h"
 #include "pipeline/memory/MemoryTiming.h"
 #include "pipeline/groundwork/PassProgram.h"
@@ -32,10 +32,9 @@ public:
     // This frame's capture, if one is due. Leaves the viewport at the echo size when it drew.
     void run(const kit::ScreenQuad& quad, const Inputs& in);
 
-    // echoTex0 .. 3 on units 9 .. 12, echoAge and echoCount, on the effect program in use (texture 0 and no
-    // uniforms without slots). Leaves the last of those units active.
-    void bindForEffect(const EffectUniforms& u, double now) const;
-    static void unbindFromEffect();
+    // echoTex0 .. 3 (newest first), echoAge at host time `now` and echoCount for the effect pass (texture 0
+    // and no values without slots).
+    void giveTo(EffectInputs& in, double now) const;
 
     bool exists() const { return size_.width > 0; }
     Size size() const { return size_; }

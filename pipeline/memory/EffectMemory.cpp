@@ -11,8 +11,8 @@ void restoreViewport(const FrameValues& f) { glViewport(f.viewport[0], f.viewpor
 
 bool EffectMemory::compile() {
     delay_.resolve(effect_.plugin(), "Delay");
-    if (features_.state.enabled && !state_.compile(effect_, features_.stateSource)) return false;
-    if (features_.pre.enabled && !pre_.compile(effect_, features_.preSource)) return false;
+    if (features_.state.enabled && !state_.compile(effect_.plugin(), features_.stateSource)) return false;
+    if (features_.pre.enabled && !pre_.compile(effect_.plugin(), features_.preSource)) return false;
     return !historyOn() || echo_.compile();
 }
 
@@ -22,29 +22,28 @@ void EffectMemory::release() {
     echo_.release();
 }
 
-MemoryInputs EffectMemory::inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const {
-    MemoryInputs in;
-    in.plugin = &effect_.plugin();
-    in.input = f.input;
+EffectInputs EffectMemory::inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const {
+    EffectInputs in;
+    in.give(EffectSampler::Input, f.input);
+    in.give(EffectSampler::MaskField, grid.maskField().newest().texture());
+    if (features_.motionField) in.give(EffectSampler::MotionField, grid.motion().newest().texture());
+    in.give(EffectSampler::PhysField, grid.physics().newest(FieldGrid::kPhysicsPair).texture());
     in.maxU = f.maxU;
     in.maxV = f.maxV;
-    in.maskField = grid.maskField().newest().texture();
     in.fieldTexelX = 1.0f / static_cast<float>(kFieldWidth);
     in.fieldTexelY = 1.0f / static_cast<float>(f.fieldHeight > 0 ? f.fieldHeight : 1);
     in.beatClock = bars.peek(effect_.plugin().barPhase());
-    in.motionField = features_.motionField ? grid.motion().newest().texture() : 0;
-    in.physField = grid.physics().newest(FieldGrid::kPhysicsPair).texture();
     return in;
 }
 
-void EffectMemory::runHistory(const MemoryInputs& in, const FrameValues& f) {
+void EffectMemory::runHistory(const EffectInputs& in, const FrameValues& f) {
     if (!historyOn()) return;
     {
         ScopedPassState own;
         // Without slots nothing is captured; the next frame tries again.
         if (echo_.ensure(memorySize(f.viewport[2], f.viewport[3], features_.history.scale), features_.history.depth)) {
             EchoHistory::Inputs e;
-            e.input = in.input;
+            e.input = in.texture(EffectSampler::Input);
             e.maxU = in.maxU;
             e.maxV = in.maxV;
             e.now = effect_.plugin().hostTime();
@@ -56,42 +55,36 @@ void EffectMemory::runHistory(const MemoryInputs& in, const FrameValues& f) {
     restoreViewport(f);
 }
 
-void EffectMemory::runPre(const MemoryInputs& in, const FrameValues& f) {
+void EffectMemory::runPre(const EffectInputs& in, const FrameValues& f) {
     if (!features_.pre.enabled) return;
     {
         ScopedPassState own;
         if (pre_.ensure(preSize(f.render, features_.pre), preFormat(features_.pre)))
-            pre_.run(effect_.screenQuad(), in, f.render);
+            pre_.run(effect_.screenQuad(), effect_.plugin(), in, f.render);
     }
     restoreViewport(f);
 }
 
-void EffectMemory::runState(const MemoryInputs& in, const FrameValues& f) {
+void EffectMemory::runState(const EffectInputs& in, const FrameValues& f) {
     if (!features_.state.enabled) return;
     {
         ScopedPassState own;  // also around the restart clears
         const Size size = memorySize(f.viewport[2], f.viewport[3], features_.state.scale);
         if (state_.ensure(size, effect_.plugin().hostTime())) {
             const bool pre = preReady();
-            state_.run(effect_.screenQuad(), in, {f.viewport[2], f.viewport[3]}, features_.state.iterations,
+            state_.run(effect_.screenQuad(), effect_.plugin(), in, {f.viewport[2], f.viewport[3]}, features_.state.iterations,
                        features_.pre.enabled, pre ? pre_.target().texture() : 0, pre ? pre_.size() : Size());
         }
     }
     restoreViewport(f);
 }
 
-void EffectMemory::bindForEffect(const EffectUniforms& u) const {
+void EffectMemory::giveTo(EffectInputs& in) const {
     // A service that is on but lost its targets this frame reads texture 0 (black), never a texture the
     // host left on that unit.
-    if (features_.pre.enabled) pre_.bindForEffect(u);
-    if (features_.state.enabled) state_.bindForEffect(u);
-    if (historyOn()) echo_.bindForEffect(u, effect_.plugin().hostTime());
-}
-
-void EffectMemory::unbindFromEffect() const {
-    if (features_.pre.enabled) PrePass::unbindFromEffect();
-    if (features_.state.enabled) StatePass::unbindFromEffect();
-    if (historyOn()) EchoHistory::unbindFromEffect();
+    if (features_.pre.enabled) pre_.giveTo(in);
+    if (features_.state.enabled) state_.giveTo(in);
+    if (historyOn()) echo_.giveTo(in, effect_.plugin().hostTime());
 }
 
 }  // namespace pipeline

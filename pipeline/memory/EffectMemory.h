@@ -3,6 +3,7 @@
 // that is off compiles nothing, makes nothing and binds nothing.
 #pragma once
 
+#include "pipeline/effect/EffectInputs.h"
 #include "pipeline/memory/EchoHistory.h"
 #include "pipeline/records/EffectPort.h"
 #include "pipeline/fields/FieldGrid.h"
@@ -28,20 +29,19 @@ public:
     // Clean-up hook: programs, targets, recorded sizes, the write index and the last times.
     void release();
 
-    // What the pre and state passes read this frame: after the fields segment, before the bar step.
-    MemoryInputs inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const;
+    // What the pre and state passes read this frame, as every program made from the effect text: after the
+    // fields segment, before the bar step.
+    EffectInputs inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const;
 
     // The "hist", "pre" and "state" segments. Each keeps the host's blending, scissor, depth, culling and
     // colour mask out of its passes and restores the host viewport.
-    void runHistory(const MemoryInputs& in, const FrameValues& f);
-    void runPre(const MemoryInputs& in, const FrameValues& f);
-    void runState(const MemoryInputs& in, const FrameValues& f);
+    void runHistory(const EffectInputs& in, const FrameValues& f);
+    void runPre(const EffectInputs& in, const FrameValues& f);
+    void runState(const EffectInputs& in, const FrameValues& f);
 
-    // Units 4, 8 and 9 to 12 with their uniforms on the effect program in use, for each service that is on
-    // (texture 0, black, while its targets are missing); unbindFromEffect() takes them off again. Both leave one of
-    // those units active.
-    void bindForEffect(const EffectUniforms& u) const;
-    void unbindFromEffect() const;
+    // The textures and values of each service that is on, for the effect pass (texture 0, black, while its
+    // targets are missing).
+    void giveTo(EffectInputs& in) const;
 
     const EchoHistory& echo() const { return echo_; }
     const PrePass& pre() const { return pre_; }

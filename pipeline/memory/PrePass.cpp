@@ -17,29 +17,23 @@ bool PrePass::ensure(Size size, GLenum format) {
     return target_.create(size.width, size.height, format);
 }
 
-void PrePass::run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size renderSize) const {
+void PrePass::run(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in,
+                  Size renderSize) const {
     if (!target_.exists() || !program_.ready()) return;
     kit::RestoringFramebuffer fb(target_.framebuffer());
     glViewport(0, 0, target_.width(), target_.height());
-    VariantExtras x;
-    x.resolution = renderSize;
-    x.setPreTexel = true;
-    x.preSize = size();
+    EffectInputs x = in;
+    x.resolutionX = static_cast<float>(renderSize.width);
+    x.resolutionY = static_cast<float>(renderSize.height);
+    x.preTexel = EffectInputs::Texel{1.0f / static_cast<float>(target_.width()), 1.0f / static_cast<float>(target_.height())};
     // Not cleared first: the draw covers every texel.
-    program_.draw(quad, in, x);
+    program_.draw(quad, plugin, x);
 }
 
-void PrePass::bindForEffect(const EffectUniforms& u) const {
-    glActiveTexture(GL_TEXTURE0 + unit::kPre);
-    glBindTexture(GL_TEXTURE_2D, target_.texture());
+void PrePass::giveTo(EffectInputs& in) const {
+    in.give(EffectSampler::Pre, target_.texture());
     if (target_.exists())
-        glUniform2f(u.preTexel, 1.0f / static_cast<float>(target_.width()),
-                    1.0f / static_cast<float>(target_.height()));
-}
-
-void PrePass::unbindFromEffect() {
-    glActiveTexture(GL_TEXTURE0 + unit::kPre);
-    glBindTexture(GL_TEXTURE_2D, 0);
+        in.preTexel = EffectInputs::Texel{1.0f / static_cast<float>(target_.width()), 1.0f / static_cast<float>(target_.height())};
 }
 
 }  // namespace pipeline

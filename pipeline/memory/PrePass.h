@@ -2,37 +2,39 @@
 // target, which the state and effect passes read as preTex. Nothing is kept between frames.
 #pragma once
 
-#include "pipeline/records/FrameFeatures.h"
+#include "kit/ScreenQuad.h"
+#include "pipeline/effect/EffectInputs.h"
+#include "pipeline/effect/EffectProgram.h"
 #include "pipeline/groundwork/RenderTarget.h"
-#include "pipeline/groundwork/VariantProgram.h"
+#include "pipeline/records/FrameFeatures.h"
+#include "pipeline/records/FrameSizes.h"
 
 namespace pipeline {
 
 class PrePass {
 public:
     // The effect's pre variant, compiled behind the kit's prelude.
-    bool compile(const EffectPort& effect, const std::string& source) { return program_.compile(effect, source); }
+    bool compile(const kit::Plugin& plugin, const std::string& source) { return program_.compile(plugin, source); }
     // Program and target; the recorded size returns to 0 x 0.
     void release();
 
     // The target at `size` in `format`, re-made when either changed or it is missing. False when it cannot
     // be made: the pass is skipped and the next frame tries again.
     bool ensure(Size size, GLenum format);
-    // One draw over the whole target: resolution is the render size. Leaves the viewport at the pre size.
-    void run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size renderSize) const;
+    // One draw over the whole target with what the frame hands every program made from the effect text:
+    // resolution is the render size, preTexel one pre texel. Leaves the viewport at the pre size.
+    void run(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size renderSize) const;
 
-    // preTex on unit 4 and preTexel, on the effect program in use (texture 0 and no preTexel without a
-    // target); leaves unit 4 active.
-    void bindForEffect(const EffectUniforms& u) const;
-    static void unbindFromEffect();
+    // preTex and preTexel for a later pass (texture 0 and no preTexel without a target).
+    void giveTo(EffectInputs& in) const;
 
     bool exists() const { return target_.exists(); }
-    const kit::ShaderProgram& program() const { return program_.program(); }
+    const EffectProgram& program() const { return program_; }
     Size size() const { return {target_.width(), target_.height()}; }
     const RenderTarget& target() const { return target_; }
 
 private:
-    VariantProgram program_;
+    EffectProgram program_;
     RenderTarget target_;
 };
 

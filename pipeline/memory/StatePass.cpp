@@ -41,39 +41,35 @@ bool StatePass::ensure(Size size, double now) {
     return true;
 }
 
-void StatePass::run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size resolution, int iterations,
-                    bool bindPre, GLuint pre, Size preSize) {
+void StatePass::run(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size resolution,
+                    int iterations, bool bindPre, GLuint pre, Size preSize) {
     if (!exists() || !program_.ready()) return;
-    VariantExtras x;
-    x.resolution = resolution;
-    x.bindPre = bindPre;
-    x.preTex = pre;
-    x.preSize = preSize;
-    x.stateSize = size_;
-    x.stateDt = clock_.dt();
+    EffectInputs x = in;
+    x.resolutionX = static_cast<float>(resolution.width);
+    x.resolutionY = static_cast<float>(resolution.height);
+    if (bindPre) x.give(EffectSampler::Pre, pre);
+    if (pre)
+        x.preTexel = EffectInputs::Texel{1.0f / static_cast<float>(preSize.width > 0 ? preSize.width : 1),
+                                         1.0f / static_cast<float>(preSize.height > 0 ? preSize.height : 1)};
+    x.state = EffectInputs::State{{1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height)},
+                                  clock_.dt()};
     glViewport(0, 0, size_.width, size_.height);
     for (int i = 0; i < std::max(1, iterations); ++i) {
         {
             kit::RestoringFramebuffer fb(pair_.older().framebuffer());
-            x.stateTex = pair_.newest().texture();
+            x.give(EffectSampler::State, pair_.newest().texture());
             x.stateIter = i;
-            program_.draw(quad, in, x);
+            program_.draw(quad, plugin, x);
         }
         pair_.flip();
     }
 }
 
-void StatePass::bindForEffect(const EffectUniforms& u) const {
-    glActiveTexture(GL_TEXTURE0 + unit::kState);
-    glBindTexture(GL_TEXTURE_2D, exists() ? pair_.newest().texture() : 0);
-    if (!exists()) return;
-    glUniform2f(u.stateTexel, 1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height));
-    glUniform1f(u.stateDt, clock_.dt());
-}
-
-void StatePass::unbindFromEffect() {
-    glActiveTexture(GL_TEXTURE0 + unit::kState);
-    glBindTexture(GL_TEXTURE_2D, 0);
+void StatePass::giveTo(EffectInputs& in) const {
+    in.give(EffectSampler::State, exists() ? pair_.newest().texture() : 0);
+    if (exists())
+        in.state = EffectInputs::State{{1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height)},
+                                       clock_.dt()};
 }
 
 }  // namespace pipeline

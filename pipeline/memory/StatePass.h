@@ -4,16 +4,19 @@
 // the newest as stateTex.
 #pragma once
 
-#include "pipeline/memory/MemoryTiming.h"
+#include "kit/ScreenQuad.h"
+#include "pipeline/effect/EffectInputs.h"
+#include "pipeline/effect/EffectProgram.h"
 #include "pipeline/groundwork/PingPong.h"
-#include "pipeline/groundwork/VariantProgram.h"
+#include "pipeline/memory/MemoryTiming.h"
+#include "pipeline/records/FrameSizes.h"
 
 namespace pipeline {
 
 class StatePass {
 public:
     // The effect's state variant, compiled behind the kit's prelude.
-    bool compile(const EffectPort& effect, const std::string& source) { return program_.compile(effect, source); }
+    bool compile(const kit::Plugin& plugin, const std::string& source) { return program_.compile(plugin, source); }
     // Program, pair and clock; the recorded size returns to 0 x 0 and the selector to 0.
     void release();
 
@@ -22,20 +25,18 @@ public:
     // this frame, the next frame tries again. Leaves the viewport at the state size when it cleared.
     bool ensure(Size size, double now);
 
-    // `iterations` passes, each reading the newest and writing the older target, then flipping.
-    // `resolution` is the host viewport's size. With `bindPre`, `pre` is bound as preTex (0 while the pre
-    // target is missing: reads black) and preTexel set from `preSize` when it is there. Leaves the viewport
-    // at the state size.
-    void run(const kit::ScreenQuad& quad, const MemoryInputs& in, Size resolution, int iterations, bool bindPre,
-             GLuint pre, Size preSize);
+    // `iterations` passes, each reading the newest and writing the older target, then flipping, with what the
+    // frame hands every program made from the effect text. `resolution` is the host viewport's size. With
+    // `bindPre`, `pre` is given as preTex (0 while the pre target is missing: reads black) and preTexel set from
+    // `preSize` when it is there. Leaves the viewport at the state size.
+    void run(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size resolution,
+             int iterations, bool bindPre, GLuint pre, Size preSize);
 
-    // stateTex (the newest) on unit 8, stateTexel and stateDt, on the effect program in use (texture 0 and
-    // no uniforms without a pair); leaves unit 8 active.
-    void bindForEffect(const EffectUniforms& u) const;
-    static void unbindFromEffect();
+    // stateTex (the newest), stateTexel and stateDt for a later pass (texture 0 and no values without a pair).
+    void giveTo(EffectInputs& in) const;
 
     bool exists() const { return size_.width > 0 && pair_.complete(); }
-    const kit::ShaderProgram& program() const { return program_.program(); }
+    const EffectProgram& program() const { return program_; }
     Size size() const { return size_; }
     float dt() const { return clock_.dt(); }
     const PingPong& pair() const { return pair_; }
@@ -44,7 +45,7 @@ public:
 private:
     void clearPair();
 
-    VariantProgram program_;
+    EffectProgram program_;
     PingPong pair_;
     Size size_;
     StateClock clock_;

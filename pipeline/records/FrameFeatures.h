@@ -33,6 +33,9 @@ struct FrameFeatures {
     PreSettings pre;
     StateSettings state;
     HistorySettings history;
+    // The effect program's lean build (no 3D conversion, no motion reveal), empty when the effect program has
+    // neither step anyway.
+    std::string leanSource;
     std::string preSource;    // assembled pre program, empty without the pre pass
     std::string stateSource;  // assembled state program, empty without the state pass
 };

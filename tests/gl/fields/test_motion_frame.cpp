@@ -15,7 +15,7 @@ public:
     // As the last frame's effect pass left it on the program it ran (the lean one when it had no 3D or
     // reveal to draw).
     float uniform(const char* name) const {
-        const GLuint program = kit::Effect::leanFrame() ? leanShader_.id() : shader_.id();
+        const GLuint program = drawProgram().id();
         float v = -1.0f;
         glGetUniformfv(program, glGetUniformLocation(program, name), &v);
         return v;

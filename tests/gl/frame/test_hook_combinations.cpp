@@ -95,8 +95,14 @@ host::Picture picture() {
     return p;
 }
 
-// A host that keeps blending and colour masks of its own on some draw buffers, and unit 0 selected.
+// A host as the FFGL interface leaves it (no program in use, no texture bound, unit 0 selected) that keeps
+// blending and colour masks of its own on some draw buffers.
 void hostState() {
+    glUseProgram(0);
+    for (GLuint u = 0; u < host::GLState::kUnits; ++u) {
+        glActiveTexture(GL_TEXTURE0 + u);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     for (GLuint b = 0; b < host::GLState::kDrawBuffers; ++b) {
         glDisablei(GL_BLEND, b);
         glColorMaski(b, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -26,10 +26,10 @@ float largestDifference(const std::vector<Vec4>& a, const std::vector<Vec4>& b) 
 TEST(LeanProgram, DadiriDrawsTheFullProgramsPictureOnlyWhereNeitherStepApplies) {
     ZI_REQUIRE_GL();
     dadiri::Dadiri fx;
-    ASSERT_FALSE(fx.leanFragmentShaderSource().empty());
+    ASSERT_FALSE(fx.leanSource().empty());
     ShaderHarness full(fx.params()), lean(fx.params());
     ASSERT_TRUE(full.buildRaw(fx.fragmentShaderSource())) << full.log();
-    ASSERT_TRUE(lean.buildRaw(fx.leanFragmentShaderSource())) << lean.log();
+    ASSERT_TRUE(lean.buildRaw(fx.leanSource())) << lean.log();
 
     // A textured picture with a soft alpha edge, a mask with structure and a still reveal field.
     const int w = 24, hh = 12;
@@ -90,8 +90,8 @@ public:
         const int i = findParamIndex(name);
         return i >= 0 && setParamValue(static_cast<uint32_t>(i), value);
     }
-    bool ranLean() const { return kit::Effect::leanFrame(); }
-    bool hasLean() const { return leanShader_.ready(); }
+    bool ranLean() const { return leanFrame(); }
+    bool hasLean() const { return frameSequence().effectPass().leanProgram().ready(); }
 };
 
 TEST(LeanProgram, AFrameRunsItOnlyWhileNeither3DNorTheRevealIsWanted) {

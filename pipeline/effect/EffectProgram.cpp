@@ -1,0 +1,74 @@
+#include "pipeline/effect/EffectProgram.h"
+
+#include "kit/Scoped.h"
+#include "pipeline/groundwork/CreationCount.h"
+
+namespace pipeline {
+
+bool EffectProgram::compile(const kit::Plugin& plugin, const std::string& source) {
+    release();
+    if (!kit::compileBehindPrelude(program_, plugin.params(), source)) return false;
+    countGLCreation();
+    kit_.resolve(program_, plugin.params());
+    values_.resolve(program_);
+    // Sampler units are program state: set once here, by program name.
+    for (const SamplerPlace& p : kSamplerPlaces) {
+        const GLint at = program_.location(p.name);
+        samplers_[static_cast<size_t>(p.sampler)] = at;
+        if (at >= 0) glProgramUniform1i(program_.id(), at, static_cast<GLint>(p.unit));
+    }
+    return true;
+}
+
+void EffectProgram::release() {
+    program_.release();
+    kit_.forget();
+    values_.forget();
+    samplers_ = filled(-1);
+}
+
+void EffectProgram::bind(const kit::Plugin& plugin, const EffectInputs& in) const {
+    glUseProgram(program_.id());
+    kit_.set(plugin, in.resolutionX, in.resolutionY);
+    const Values& v = values_;
+    v.maxUV.set(in.maxU, in.maxV);
+    v.fieldTexel.set(in.fieldTexelX, in.fieldTexelY);
+    v.beatClock.set(in.beatClock);
+    if (in.inertiaPre) v.fxInertiaPre.set(*in.inertiaPre);
+    if (in.preTexel) v.preTexel.set(in.preTexel->x, in.preTexel->y);
+    if (in.state) {
+        v.stateTexel.set(in.state->texel.x, in.state->texel.y);
+        v.stateDt.set(in.state->dt);
+    }
+    if (in.stateIter) v.stateIter.setInt(*in.stateIter);
+    if (in.echo) {
+        v.echoAge.set(in.echo->age[0], in.echo->age[1], in.echo->age[2], in.echo->age[3]);
+        v.echoCount.setInt(in.echo->count);
+    }
+    // Units in rising order; the frame's record skips selecting a unit that is selected already.
+    for (const SamplerPlace& p : kSamplerPlaces) {
+        if (!in.gives(p.sampler) || !samples(p.sampler)) continue;
+        kit::selectTextureUnit(p.unit);
+        glBindTexture(GL_TEXTURE_2D, in.texture(p.sampler));
+    }
+}
+
+void EffectProgram::unbindTextures(const EffectInputs& in) const {
+    // In falling order, so that unit 0 (the input's) comes last and stays selected.
+    for (int i = kEffectSamplers - 1; i >= 0; --i) {
+        const SamplerPlace& p = kSamplerPlaces[i];
+        if (!in.gives(p.sampler) || !samples(p.sampler)) continue;
+        kit::selectTextureUnit(p.unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    kit::selectTextureUnit(0);
+}
+
+void EffectProgram::draw(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in) const {
+    bind(plugin, in);
+    quad.draw();
+    unbindTextures(in);
+    glUseProgram(0);
+}
+
+}  // namespace pipeline
