@@ -145,10 +145,4 @@ private:
     GLint vp_[4] = {0, 0, 0, 0};
 };
 
-// The names before restoring and resetting were told apart, for code not yet renamed.
-using ScopedFramebuffer = RestoringFramebuffer;
-using ScopedViewport = RestoringViewport;
-using ScopedProgram = ResettingProgram;
-using ScopedTexture = ResettingTexture;
-
 }  // namespace kit

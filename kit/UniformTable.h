@@ -46,6 +46,9 @@ public:
     void setInt(int v) const {
         if (used()) glUniform1i(location_, v);
     }
+    void setInt(int a, int b) const {
+        if (used()) glUniform2i(location_, a, b);
+    }
     void setUint(unsigned v) const {
         if (used()) glUniform1ui(location_, v);
     }
@@ -90,7 +93,7 @@ private:
     friend class Uniform;
     void add(Uniform* entry, GLint unit);
 
-    static constexpr int kMaxEntries = 32;
+    static constexpr int kMaxEntries = 48;
     std::array<Uniform*, kMaxEntries> entries_{};
     std::array<GLint, kMaxEntries> units_{};  // -1: not a sampler
     int count_ = 0;

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "pipeline/debris/DebrisState.h"
-#include "pipeline/debris/MaterialUniforms.h"
 #include "kit/ScreenQuad.h"
 #include "kit/Shader.h"
+#include "pipeline/debris/DebrisState.h"
+#include "pipeline/debris/MaterialUniforms.h"
+#include "pipeline/groundwork/PassProgram.h"
 
 namespace debris {
 
@@ -52,12 +53,20 @@ public:
     void run(const kit::ScreenQuad& quad, const DebrisState& state, const SimulationInputs& in) const;
 
 private:
+    struct Uniforms : MaterialUniforms {
+        kit::Sampler fxTex{*this, "fxTex", 0};
+        kit::Sampler s0{*this, "s0Tex", 1};
+        kit::Sampler s1{*this, "s1Tex", 2};
+        kit::Sampler s2{*this, "s2Tex", 3};
+        kit::Sampler physTex{*this, "physTex", 4};
+        kit::Sampler fieldTex{*this, "fieldTex", 5};
+        kit::Sampler motionTex{*this, "motionTex", 6};
+        kit::Sampler s3{*this, "s3Tex", 7};
+        kit::Uniform stage{*this, "stage"}, dt{*this, "dt"}, amount{*this, "amount"}, inertia{*this, "inertia"},
+            frame{*this, "frame"}, aspect{*this, "aspect"}, useMotion{*this, "useMotion"};
+    };
     pipeline::PassProgram program_;
-    MaterialUniforms material_;
-    struct {
-        GLint fxTex = -1, s0 = -1, s1 = -1, s2 = -1, s3 = -1, physTex = -1, fieldTex = -1, motionTex = -1;
-        GLint stage = -1, dt = -1, amount = -1, inertia = -1, frame = -1, aspect = -1, useMotion = -1;
-    } loc_;
+    Uniforms u_;
 };
 
 class DebrisAtlas {
@@ -70,10 +79,15 @@ public:
     void run(const kit::ScreenQuad& quad, const DebrisState& state, GLuint effect, float aspect) const;
 
 private:
+    struct Uniforms : kit::UniformTable {
+        kit::Sampler fxTex{*this, "fxTex", 0};
+        kit::Sampler prevAtlas{*this, "prevAtlas", 1};
+        kit::Sampler s0{*this, "s0Tex", 2};
+        kit::Sampler s2{*this, "s2Tex", 3};
+        kit::Uniform aspect{*this, "aspect"};
+    };
     pipeline::PassProgram program_;
-    struct {
-        GLint fxTex = -1, prevAtlas = -1, s0 = -1, s2 = -1, aspect = -1;
-    } loc_;
+    Uniforms u_;
 };
 
 // Two programs over the tiles: within each tile, the rectangle its pieces can draw in gets the pieces of its
@@ -92,18 +106,23 @@ public:
               const CompositeInputs& in) const;
 
 private:
-    struct Locations {
-        GLint aspect = -1, renderSize = -1, tileClass = -1;
+    // Every composite program's: its samplers on these units, bound once for all of a frame's draws.
+    static constexpr GLuint kFxUnit = 0, kAtlasUnit = 1, kReachUnit = 2, kTilesUnit = 3;
+    struct Uniforms : MaterialUniforms {
+        kit::Sampler fxTex{*this, "fxTex", kFxUnit};
+        kit::Sampler atlasTex{*this, "atlasTex", kAtlasUnit};
+        kit::Sampler reachTex{*this, "reachTex", kReachUnit};
+        kit::Sampler tileTex{*this, "tileTex", kTilesUnit};
+        kit::Uniform aspect{*this, "aspect"}, renderSize{*this, "renderSize"}, tileClass{*this, "tileClass"};
     };
-    static Locations resolve(const kit::ShaderProgram& program);
-    void drawTiles(const kit::ShaderProgram& program, const Locations& loc, const MaterialUniforms* material,
-                   int tileClass, const DebrisTiles& tiles, const CompositeInputs& in) const;
+    // `withMaterial`: the preset's values too (the programs that draw pieces).
+    void drawTiles(const kit::ShaderProgram& program, const Uniforms& u, bool withMaterial, int tileClass,
+                   const DebrisTiles& tiles, const CompositeInputs& in) const;
 
     static constexpr int kShapes = 9;  // shape 8 stands for every number beyond
     kit::ShaderProgram plain_;            // tiles no piece reaches
     kit::ShaderProgram pieces_[kShapes];  // tiles with pieces, one program per shape (the reference: one)
-    MaterialUniforms material_[kShapes];
-    Locations plainLoc_, piecesLoc_[kShapes];
+    Uniforms plainU_, piecesU_[kShapes];
     GLuint vertexArray_ = 0;  // no attributes: the vertex shader makes the quads
     bool everyPiece_ = false;
 };

@@ -24,7 +24,7 @@ bool DebrisState::create() {
         release();
         return false;
     }
-    kit::ScopedViewport viewport;
+    kit::RestoringViewport viewport;
     for (int set = 0; set < 2; ++set) {
         for (const auto& t : state_[set]) pipeline::clearToZero(t);
         pipeline::clearToZero(atlas_[set]);

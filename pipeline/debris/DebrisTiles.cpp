@@ -9,29 +9,11 @@ extern const char* const kDebrisReach;
 extern const char* const kDebrisTiles;
 
 bool DebrisTiles::compile(const std::string& prefix) {
-    if (!reach_.compile(withPrefix(kDebrisReach, prefix).c_str()) ||
-        !tiles_.compile(withPrefix(kDebrisTiles, prefix).c_str())) {
+    if (!reach_.compile(withPrefix(kDebrisReach, prefix).c_str(), reachU_) ||
+        !tiles_.compile(withPrefix(kDebrisTiles, prefix).c_str(), tileU_)) {
         releasePrograms();
         return false;
     }
-    {
-        // The samplers' units never change: set once, while the programs are new.
-        kit::ScopedProgram use(reach_.id());
-        glUniform1i(reach_.location("s0Tex"), 0);
-        glUniform1i(reach_.location("s1Tex"), 1);
-        glUniform1i(reach_.location("s2Tex"), 2);
-        glUniform1i(reach_.location("s3Tex"), 3);
-    }
-    {
-        kit::ScopedProgram use(tiles_.id());
-        glUniform1i(tiles_.location("reachTex"), 0);
-    }
-    reachLoc_.lastDt = reach_.location("lastDt");
-    reachLoc_.ptime = reach_.location("ptime");
-    reachLoc_.aspect = reach_.location("aspect");
-    material_.resolve(reach_);
-    tileLoc_.tileScale = tiles_.location("tileScale");
-    tileLoc_.aspect = tiles_.location("aspect");
     return true;
 }
 
@@ -63,24 +45,25 @@ void DebrisTiles::releaseTargets() {
 
 void DebrisTiles::run(const kit::ScreenQuad& quad, const DebrisState& state, const TileInputs& in) const {
     {
-        kit::ScopedFramebuffer fb(reachRow_.framebuffer());
-        kit::ScopedProgram program(reach_.id());
-        kit::ScopedTexture s0(0, state.current(0).texture());
-        kit::ScopedTexture s1(1, state.current(1).texture());
-        kit::ScopedTexture s2(2, state.current(2).texture());
-        kit::ScopedTexture s3(3, state.current(3).texture());
-        glUniform1f(reachLoc_.lastDt, in.lastDt);
-        glUniform1f(reachLoc_.ptime, in.ptime);
-        glUniform1f(reachLoc_.aspect, in.aspect);
-        material_.set(*in.preset, 1.0f, 1.0f);
+        const ReachUniforms& u = reachU_;
+        kit::RestoringFramebuffer fb(reachRow_.framebuffer());
+        kit::ResettingProgram program(reach_.id());
+        kit::ResettingTexture s0(u.s0.unit(), state.current(0).texture());
+        kit::ResettingTexture s1(u.s1.unit(), state.current(1).texture());
+        kit::ResettingTexture s2(u.s2.unit(), state.current(2).texture());
+        kit::ResettingTexture s3(u.s3.unit(), state.current(3).texture());
+        u.lastDt.set(in.lastDt);
+        u.ptime.set(in.ptime);
+        u.aspect.set(in.aspect);
+        u.set(*in.preset, 1.0f, 1.0f);
         glViewport(0, 0, kPieces, kReachRows);
         quad.draw();
     }
-    kit::ScopedFramebuffer fb(grid_.framebuffer());
-    kit::ScopedProgram program(tiles_.id());
-    kit::ScopedTexture reach(0, reachRow_.texture());
-    glUniform2f(tileLoc_.tileScale, tileScaleX(), tileScaleY());
-    glUniform1f(tileLoc_.aspect, in.aspect);
+    kit::RestoringFramebuffer fb(grid_.framebuffer());
+    kit::ResettingProgram program(tiles_.id());
+    kit::ResettingTexture reach(tileU_.reachTex.unit(), reachRow_.texture());
+    tileU_.tileScale.set(tileScaleX(), tileScaleY());
+    tileU_.aspect.set(in.aspect);
     glViewport(0, 0, grid_.width(), grid_.height());
     quad.draw();
 }

@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "kit/ScreenQuad.h"
 #include "pipeline/debris/DebrisState.h"
 #include "pipeline/debris/MaterialUniforms.h"
-#include "kit/ScreenQuad.h"
+#include "pipeline/groundwork/PassProgram.h"
+#include "pipeline/groundwork/RenderTarget.h"
 
 namespace debris {
 
@@ -49,19 +51,25 @@ public:
     int renderHeight() const { return height_; }
 
 private:
+    struct ReachUniforms : MaterialUniforms {
+        kit::Sampler s0{*this, "s0Tex", 0};
+        kit::Sampler s1{*this, "s1Tex", 1};
+        kit::Sampler s2{*this, "s2Tex", 2};
+        kit::Sampler s3{*this, "s3Tex", 3};
+        kit::Uniform lastDt{*this, "lastDt"}, ptime{*this, "ptime"}, aspect{*this, "aspect"};
+    };
+    struct TileUniforms : kit::UniformTable {
+        kit::Sampler reachTex{*this, "reachTex", 0};
+        kit::Uniform tileScale{*this, "tileScale"}, aspect{*this, "aspect"};
+    };
     pipeline::PassProgram reach_;
     pipeline::PassProgram tiles_;
-    MaterialUniforms material_;
+    ReachUniforms reachU_;
+    TileUniforms tileU_;
     pipeline::RenderTarget reachRow_;
     pipeline::RenderTarget grid_;
     int width_ = 0;  // render size the grid was made for
     int height_ = 0;
-    struct {
-        GLint lastDt = -1, ptime = -1, aspect = -1;
-    } reachLoc_;
-    struct {
-        GLint tileScale = -1, aspect = -1;
-    } tileLoc_;
 };
 
 }  // namespace debris

@@ -26,15 +26,29 @@ public:
              float dt, float inertia, WarmUp& warmUp) const;
 
 private:
+    struct Uniforms : kit::UniformTable {
+        kit::Sampler fieldTex{*this, "fieldTex", 0};
+        kit::Sampler physTex{*this, "physTex", 1};
+        kit::Sampler physVTex{*this, "physVTex", 2};
+        kit::Sampler gradTex{*this, "gradTex", 3};
+        kit::Uniform fieldTexel{*this, "fieldTexel"};
+        kit::Uniform gradTexel{*this, "gradTexel"};
+        kit::Uniform pad{*this, "pad"};  // a float here
+        kit::Uniform dt{*this, "dt"};
+        kit::Uniform warm{*this, "warm"};
+        kit::Uniform inertia{*this, "inertia"};
+    };
+    struct GradientUniforms : kit::UniformTable {
+        kit::Sampler fieldTex{*this, "fieldTex", 0};
+        kit::Sampler physVTex{*this, "physVTex", 2};
+        kit::Uniform fieldTexel{*this, "fieldTexel"};
+        kit::Uniform pad{*this, "pad"};  // an int here
+        kit::Uniform dt{*this, "dt"};
+    };
     PassProgram program_;
     PassProgram gradientProgram_;
-    struct {
-        GLint fieldTex = -1, physTex = -1, physVTex = -1, gradTex = -1, fieldTexel = -1, gradTexel = -1, pad = -1,
-              dt = -1, warm = -1, inertia = -1;
-    } loc_;
-    struct {
-        GLint fieldTex = -1, physVTex = -1, fieldTexel = -1, pad = -1, dt = -1;
-    } gradientLoc_;
+    Uniforms u_;
+    GradientUniforms gradientU_;
 };
 
 }  // namespace pipeline

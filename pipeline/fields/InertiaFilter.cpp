@@ -9,19 +9,15 @@ namespace pipeline {
 extern const char* const kInertiaFilter;
 
 bool InertiaFilter::compile() {
-    if (!program_.compile(kInertiaFilter)) return false;
-    physTex_ = program_.location("physTex");
-    aspYX_ = program_.location("aspYX");
-    return true;
+    return program_.compile(kInertiaFilter, u_);
 }
 
 void InertiaFilter::run(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint physics, float aspYX) const {
     kit::RestoringFramebuffer fb(dst.framebuffer());
     glViewport(0, 0, dst.width(), dst.height());
     kit::ResettingProgram program(program_.id());
-    kit::ResettingTexture t0(0, physics);
-    glUniform1i(physTex_, 0);
-    glUniform1f(aspYX_, aspYX);
+    kit::ResettingTexture t0(u_.physTex.unit(), physics);
+    u_.aspYX.set(aspYX);
     quad.draw();
 }
 

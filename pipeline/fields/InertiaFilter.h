@@ -20,8 +20,12 @@ public:
     void run(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint physics, float aspYX) const;
 
 private:
+    struct Uniforms : kit::UniformTable {
+        kit::Sampler physTex{*this, "physTex", 0};
+        kit::Uniform aspYX{*this, "aspYX"};
+    };
     PassProgram program_;
-    GLint physTex_ = -1, aspYX_ = -1;
+    Uniforms u_;
 };
 
 // The aspect the filter's disc needs to be round on screen.

@@ -10,43 +10,12 @@ namespace pipeline {
 extern const char* const kMaskDownsample;
 extern const char* const kMaskBlur;
 
-namespace {
-
-// Uniforms a variant does not use are not sent.
-void set1f(GLint loc, float v) {
-    if (loc >= 0) glUniform1f(loc, v);
-}
-void set1i(GLint loc, int v) {
-    if (loc >= 0) glUniform1i(loc, v);
-}
-
-}  // namespace
-
 bool MaskField::Downsample::compile(const char* defines) {
-    if (!program.compile(fieldSource(kMaskDownsample, defines).c_str())) return false;
-    inputTexture = program.location("inputTexture");
-    maxUV = program.location("maxUV");
-    fieldTexel = program.location("fieldTexel");
-    maskMode = program.location("maskMode");
-    lumaKey = program.location("lumaKey");
-    fieldPrev = program.location("fieldPrev");
-    amin = program.location("amin");
-    warm = program.location("warm");
-    motionPrev = program.location("motionPrev");
-    sens = program.location("sens");
-    decay = program.location("decay");
-    motionWarm = program.location("motionWarm");
-    return true;
+    return program.compile(fieldSource(kMaskDownsample, defines).c_str(), u);
 }
 
 bool MaskField::Blur::compile(const char* defines) {
-    if (!program.compile(fieldSource(kMaskBlur, defines).c_str())) return false;
-    src = program.location("src");
-    axis = program.location("axis");
-    fieldPrev = program.location("fieldPrev");
-    amin = program.location("amin");
-    warm = program.location("warm");
-    return true;
+    return program.compile(fieldSource(kMaskBlur, defines).c_str(), u);
 }
 
 bool MaskField::compileDownsample() {
@@ -75,25 +44,23 @@ void MaskField::downsample(const kit::ScreenQuad& quad, FieldGrid& grid, const I
     const Downsample& d = downsample_[(full ? 1 : 0) + (motion ? 2 : 0)];
     kit::RestoringFramebuffer fb(grid.downsampleFramebuffer(full, motion != nullptr));
     kit::ResettingProgram program(d.program.id());
-    kit::ResettingTexture t0(0, in.input);
+    const Downsample::Uniforms& u = d.u;
+    kit::ResettingTexture input(u.inputTexture.unit(), in.input);
     std::optional<kit::ResettingTexture> fieldPrev, motionPrev;
-    glUniform1i(d.inputTexture, 0);
-    glUniform2f(d.maxUV, in.maxU, in.maxV);
-    glUniform2f(d.fieldTexel, 1.0f / static_cast<float>(grid.width()), 1.0f / static_cast<float>(grid.height()));
-    set1f(d.maskMode, in.maskMode);
-    set1f(d.lumaKey, in.lumaKey);
+    u.maxUV.set(in.maxU, in.maxV);
+    u.fieldTexel.set(1.0f / static_cast<float>(grid.width()), 1.0f / static_cast<float>(grid.height()));
+    u.maskMode.set(in.maskMode);
+    u.lumaKey.set(in.lumaKey);
     if (full) {
-        fieldPrev.emplace(1, grid.maskField().newest().texture());
-        set1i(d.fieldPrev, 1);
-        set1f(d.amin, in.amin);
-        set1f(d.warm, warm);
+        fieldPrev.emplace(u.fieldPrev.unit(), grid.maskField().newest().texture());
+        u.amin.set(in.amin);
+        u.warm.set(warm);
     }
     if (motion) {
-        motionPrev.emplace(2, grid.motion().newest().texture());
-        set1i(d.motionPrev, 2);
-        set1f(d.sens, motion->sens);
-        set1f(d.decay, motion->decay);
-        set1f(d.motionWarm, motion->warmUp ? motion->warmUp->warm() : 0.0f);
+        motionPrev.emplace(u.motionPrev.unit(), grid.motion().newest().texture());
+        u.sens.set(motion->sens);
+        u.decay.set(motion->decay);
+        u.motionWarm.set(motion->warmUp ? motion->warmUp->warm() : 0.0f);
     }
     quad.draw();
 }
@@ -102,15 +69,14 @@ void MaskField::blur(const kit::ScreenQuad& quad, const Blur& pass, const Render
                      float amin, float warm) {
     kit::RestoringFramebuffer fb(dst.framebuffer());
     kit::ResettingProgram program(pass.program.id());
-    kit::ResettingTexture t0(0, src);
+    const Blur::Uniforms& u = pass.u;
+    kit::ResettingTexture source(u.src.unit(), src);
     std::optional<kit::ResettingTexture> fieldPrev;
-    glUniform1i(pass.src, 0);
-    glUniform2i(pass.axis, pass.axisX, pass.axisY);
+    u.axis.setInt(pass.axisX, pass.axisY);
     if (prev) {
-        fieldPrev.emplace(1, prev);
-        set1i(pass.fieldPrev, 1);
-        set1f(pass.amin, amin);
-        set1f(pass.warm, warm);
+        fieldPrev.emplace(u.fieldPrev.unit(), prev);
+        u.amin.set(amin);
+        u.warm.set(warm);
     }
     quad.draw();
 }

@@ -45,14 +45,34 @@ public:
 
 private:
     struct Downsample {
+        struct Uniforms : kit::UniformTable {
+            kit::Sampler inputTexture{*this, "inputTexture", 0};
+            kit::Sampler fieldPrev{*this, "fieldPrev", 1};    // at Scope "Full Frame"
+            kit::Sampler motionPrev{*this, "motionPrev", 2};  // with the motion field
+            kit::Uniform maxUV{*this, "maxUV"};
+            kit::Uniform fieldTexel{*this, "fieldTexel"};
+            kit::Uniform maskMode{*this, "maskMode"};
+            kit::Uniform lumaKey{*this, "lumaKey"};
+            kit::Uniform amin{*this, "amin"};
+            kit::Uniform warm{*this, "warm"};
+            kit::Uniform sens{*this, "sens"};
+            kit::Uniform decay{*this, "decay"};
+            kit::Uniform motionWarm{*this, "motionWarm"};
+        };
         PassProgram program;
-        GLint inputTexture = -1, maxUV = -1, fieldTexel = -1, maskMode = -1, lumaKey = -1, fieldPrev = -1,
-              amin = -1, warm = -1, motionPrev = -1, sens = -1, decay = -1, motionWarm = -1;
+        Uniforms u;
         bool compile(const char* defines);
     };
     struct Blur {
+        struct Uniforms : kit::UniformTable {
+            kit::Sampler src{*this, "src", 0};
+            kit::Sampler fieldPrev{*this, "fieldPrev", 1};  // the vertical blur, which smooths
+            kit::Uniform axis{*this, "axis"};
+            kit::Uniform amin{*this, "amin"};
+            kit::Uniform warm{*this, "warm"};
+        };
         PassProgram program;
-        GLint src = -1, axis = -1, fieldPrev = -1, amin = -1, warm = -1;
+        Uniforms u;
         int axisX = 1, axisY = 0;
         bool compile(const char* defines);
     };

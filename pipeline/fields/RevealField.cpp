@@ -12,15 +12,10 @@ float revealThreshold(float motionSens) { return 0.14f - 0.11f * motionSens; }
 bool RevealField::ensureProgram(bool& failed) {
     if (program_.ready()) return true;
     if (failed) return false;
-    if (!program_.compile(kRevealField)) {
+    if (!program_.compile(kRevealField, u_)) {
         failed = true;
         return false;
     }
-    loc_.changeTex = program_.location("changeTex");
-    loc_.histTex = program_.location("histTex");
-    loc_.texel = program_.location("texel");
-    loc_.decay = program_.location("decay");
-    loc_.warm = program_.location("warm");
     return true;
 }
 
@@ -87,13 +82,11 @@ void RevealField::run(const kit::ScreenQuad& quad, const Inputs& in, WarmUp& war
         kit::RestoringFramebuffer fb(dst.framebuffer());
         glViewport(0, 0, dst.width(), dst.height());
         kit::ResettingProgram program(program_.id());
-        kit::ResettingTexture t0(0, change_.texture());
-        kit::ResettingTexture t2(2, pair_.newest().texture());
-        glUniform1i(loc_.changeTex, 0);
-        glUniform1i(loc_.histTex, 2);
-        glUniform2f(loc_.texel, 1.0f / static_cast<float>(dst.width()), 1.0f / static_cast<float>(dst.height()));
-        glUniform1f(loc_.decay, in.decay);
-        glUniform1f(loc_.warm, in.warm);
+        kit::ResettingTexture change(u_.changeTex.unit(), change_.texture());
+        kit::ResettingTexture history(u_.histTex.unit(), pair_.newest().texture());
+        u_.texel.set(1.0f / static_cast<float>(dst.width()), 1.0f / static_cast<float>(dst.height()));
+        u_.decay.set(in.decay);
+        u_.warm.set(in.warm);
         quad.draw();
     }
     pair_.flip();

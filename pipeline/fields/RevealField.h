@@ -51,10 +51,15 @@ public:
     GLuint newest() const { return pair_.newest().texture(); }
 
 private:
+    struct Uniforms : kit::UniformTable {
+        kit::Sampler changeTex{*this, "changeTex", 0};
+        kit::Sampler histTex{*this, "histTex", 2};
+        kit::Uniform texel{*this, "texel"};
+        kit::Uniform decay{*this, "decay"};
+        kit::Uniform warm{*this, "warm"};
+    };
     PassProgram program_;
-    struct {
-        GLint changeTex = -1, histTex = -1, texel = -1, decay = -1, warm = -1;
-    } loc_;
+    Uniforms u_;
     PingPong pair_;
     RenderTarget change_;      // RGBA8, r: this frame's change test per texel
     GLuint joint_[2] = {0, 0};  // by stabilisation selector: its older target and change_

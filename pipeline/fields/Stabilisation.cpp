@@ -8,13 +8,7 @@ namespace pipeline {
 extern const char* const kStabilise;
 
 bool Stabilisation::Program::compile(const char* defines) {
-    if (!program.compile(fieldSource(kStabilise, defines).c_str())) return false;
-    inputTexture = program.location("inputTexture");
-    prevTex = program.location("prevTex");
-    amin = program.location("amin");
-    warm = program.location("warm");
-    thr = program.location("thr");
-    return true;
+    return program.compile(fieldSource(kStabilise, defines).c_str(), u);
 }
 
 bool Stabilisation::compile() { return program_.compile(""); }
@@ -58,13 +52,11 @@ void Stabilisation::run(const kit::ScreenQuad& quad, GLuint hostInput, float ami
         kit::RestoringFramebuffer fb(withChange ? change->framebuffer : dst.framebuffer());
         glViewport(0, 0, dst.width(), dst.height());
         kit::ResettingProgram program(p.program.id());
-        kit::ResettingTexture t0(0, hostInput);
-        kit::ResettingTexture t1(1, pair_.newest().texture());
-        glUniform1i(p.inputTexture, 0);
-        glUniform1i(p.prevTex, 1);
-        glUniform1f(p.amin, amin);
-        glUniform1f(p.warm, warmUp.warm());
-        if (withChange) glUniform1f(p.thr, change->thr);
+        kit::ResettingTexture input(p.u.inputTexture.unit(), hostInput);
+        kit::ResettingTexture prev(p.u.prevTex.unit(), pair_.newest().texture());
+        p.u.amin.set(amin);
+        p.u.warm.set(warmUp.warm());
+        if (withChange) p.u.thr.set(change->thr);
         quad.draw();
     }
     pair_.flip();

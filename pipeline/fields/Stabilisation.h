@@ -41,8 +41,15 @@ public:
 
 private:
     struct Program {
+        struct Uniforms : kit::UniformTable {
+            kit::Sampler inputTexture{*this, "inputTexture", 0};
+            kit::Sampler prevTex{*this, "prevTex", 1};
+            kit::Uniform amin{*this, "amin"};
+            kit::Uniform warm{*this, "warm"};
+            kit::Uniform thr{*this, "thr"};
+        };
         PassProgram program;
-        GLint inputTexture = -1, prevTex = -1, amin = -1, warm = -1, thr = -1;
+        Uniforms u;
         bool compile(const char* defines);
     };
     Program program_;

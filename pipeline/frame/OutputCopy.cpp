@@ -7,15 +7,12 @@ namespace pipeline {
 extern const char* const kOutputCopy;
 
 bool OutputCopy::compile() {
-    if (!program_.compile(kOutputCopy)) return false;
-    src_ = program_.location("src");
-    return true;
+    return program_.compile(kOutputCopy, u_);
 }
 
 void OutputCopy::draw(const kit::ScreenQuad& quad, GLuint source) const {
     kit::ResettingProgram program(program_.id());
-    kit::ResettingTexture t0(0, source);
-    glUniform1i(src_, 0);
+    kit::ResettingTexture t0(u_.src.unit(), source);
     quad.draw();
 }
 

@@ -16,8 +16,11 @@ public:
     void draw(const kit::ScreenQuad& quad, GLuint source) const;
 
 private:
+    struct Uniforms : kit::UniformTable {
+        kit::Sampler src{*this, "src", 0};
+    };
     PassProgram program_;
-    GLint src_ = -1;
+    Uniforms u_;
 };
 
 }  // namespace pipeline

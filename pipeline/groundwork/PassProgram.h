@@ -1,8 +1,9 @@
-// An internal pass program: the pass vertex shader with one fragment shader. Uniform locations are looked
-// up once after linking by the pass that owns the program; the frame path only uses them.
+// An internal pass program: the pass vertex shader with one fragment shader, and the table of its uniforms
+// (kit/UniformTable.h), looked up once after linking; the frame path only uses them.
 #pragma once
 
 #include "kit/Shader.h"
+#include "kit/UniformTable.h"
 
 namespace pipeline {
 
@@ -12,7 +13,10 @@ public:
     PassProgram(const PassProgram&) = delete;
     PassProgram& operator=(const PassProgram&) = delete;
 
-    // Reports compiler errors the kit's way; false leaves no program.
+    // Reports compiler errors the kit's way; false leaves no program. Then every entry of `uniforms` is
+    // looked up and its samplers set to their units.
+    bool compile(const char* fragmentSource, kit::UniformTable& uniforms);
+    // Without a table, for a program whose uniforms are set by name (the reference shaders of tests).
     bool compile(const char* fragmentSource);
     void release() { program_.release(); }
     bool ready() const { return program_.ready(); }

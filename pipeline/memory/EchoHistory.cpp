@@ -9,10 +9,7 @@ namespace pipeline {
 extern const char* const kEchoCapture;
 
 bool EchoHistory::compile() {
-    if (!program_.compile(kEchoCapture)) return false;
-    inputTexture_ = program_.location("inputTexture");
-    maxUV_ = program_.location("maxUV");
-    return true;
+    return program_.compile(kEchoCapture, u_);
 }
 
 void EchoHistory::release() {
@@ -53,9 +50,8 @@ void EchoHistory::run(const kit::ScreenQuad& quad, const Inputs& in) {
     const int last = step.capture == EchoSchedule::Capture::Refill ? depth_ - 1 : step.slot;
 
     kit::ResettingProgram program(program_.id());
-    kit::ResettingTexture t0(0, in.input);
-    glUniform1i(inputTexture_, 0);
-    glUniform2f(maxUV_, in.maxU, in.maxV);
+    kit::ResettingTexture t0(u_.inputTexture.unit(), in.input);
+    u_.maxUV.set(in.maxU, in.maxV);
     glViewport(0, 0, size_.width, size_.height);
     for (int s = first; s <= last; ++s) {
         kit::RestoringFramebuffer fb(slots_[s].framebuffer());

@@ -45,8 +45,12 @@ public:
 private:
     void releaseSlots();
 
+    struct Uniforms : kit::UniformTable {
+        kit::Sampler inputTexture{*this, "inputTexture", 0};
+        kit::Uniform maxUV{*this, "maxUV"};
+    };
     PassProgram program_;
-    GLint inputTexture_ = -1, maxUV_ = -1;
+    Uniforms u_;
     RenderTarget slots_[EchoSchedule::kMaxSlots];
     Size size_;
     int depth_ = 0;

@@ -57,7 +57,7 @@ protected:
         t.preset = &materialPreset(preset);
         EXPECT_TRUE(tiles_.ensure(size, height));
         {
-            kit::ScopedViewport keep;
+            kit::RestoringViewport keep;
             tiles_.run(testpipe::quad(), state_, t);
         }
         debris::CompositeInputs in;
@@ -65,7 +65,7 @@ protected:
         in.aspect = aspect;
         in.preset = &materialPreset(preset);
         {
-            kit::ScopedFramebuffer fb(out_.framebuffer());
+            kit::RestoringFramebuffer fb(out_.framebuffer());
             glViewport(0, 0, size, height);
             const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             glClearBufferfv(GL_COLOR, 0, zero);  // a pixel left out shows as nothing
@@ -217,7 +217,7 @@ TEST_F(DebrisCompositeTest, FlickerIsTheCpuHashBitForBit) {
             t.ptime = (static_cast<float>(slot) + 0.5f) / 15.0f;
             t.preset = &materialPreset(kDigital);
             {
-                kit::ScopedViewport keep;
+                kit::RestoringViewport keep;
                 tiles_.run(testpipe::quad(), state_, t);
             }
             const std::vector<Vec4> rows = testpipe::readBack(tiles_.reachRow());

@@ -281,9 +281,9 @@ protected:
         debris::CompositeInputs in;
         in.effect = effect;
         in.preset = &m;
-        kit::ScopedViewport keep;
+        kit::RestoringViewport keep;
         tiles_.run(testpipe::quad(), state_, t);
-        kit::ScopedFramebuffer fb(out_.framebuffer());
+        kit::RestoringFramebuffer fb(out_.framebuffer());
         glViewport(0, 0, kSize, kSize);
         composite_.draw(testpipe::quad(), state_, tiles_, in);
         return testpipe::readBack(out_);

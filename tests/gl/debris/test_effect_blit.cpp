@@ -43,7 +43,7 @@ protected:
 
 // Each state a draw goes through and a blit does not rules the blit out; the host's own state is left.
 TEST_F(EffectBlit, UsedOnlyWhereTheHostStateGivesTheDrawnPicture) {
-    kit::ScopedFramebuffer fb(host_.framebuffer());
+    kit::RestoringFramebuffer fb(host_.framebuffer());
     EXPECT_TRUE(debris::blitMatchesDraw(effect_, plainHost()));
 
     struct Case {
@@ -83,7 +83,7 @@ TEST_F(EffectBlit, NotIntoAMultisampledFramebuffer) {
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &fbo);
     {
-        kit::ScopedFramebuffer fb(fbo);
+        kit::RestoringFramebuffer fb(fbo);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
         ASSERT_EQ(glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         EXPECT_FALSE(debris::blitEffectOutput(effect_, plainHost()));
@@ -116,7 +116,7 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     });
     d.setPreset(3);  // "Water"
     {
-        kit::ScopedViewport keep;
+        kit::RestoringViewport keep;
         d.runTiles(testpipe::quad(), 1.0f / 60.0f);
     }
 
@@ -126,10 +126,10 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     auto composite = [&](const pipeline::HostState* host) {
         pipeline::RenderTarget out;
         EXPECT_TRUE(out.create(kW + 10, kH + 6, format));
-        kit::ScopedFramebuffer fb(out.framebuffer());
+        kit::RestoringFramebuffer fb(out.framebuffer());
         const GLfloat grey[4] = {0.25f, 0.25f, 0.25f, 0.25f};  // 64 / 255 once stored
         glClearBufferfv(GL_COLOR, 0, grey);
-        kit::ScopedViewport keep;
+        kit::RestoringViewport keep;
         glViewport(7, 3, kW, kH);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readSide.framebuffer());
         if (host) {
@@ -164,7 +164,7 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     format = GL_RGBA8;
     testdebris::uploadCurrent(d.state(), {});  // nothing lives: the effect output alone
     {
-        kit::ScopedViewport keep;
+        kit::RestoringViewport keep;
         d.runTiles(testpipe::quad(), 1.0f / 60.0f);
     }
     const std::vector<Vec4> alone = composite(&host);

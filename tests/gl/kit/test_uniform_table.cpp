@@ -71,7 +71,9 @@ TEST(UniformTable, EntriesFoundByNameSamplersAtTheirUnitsAndUnusedNamesNeverSent
 }
 
 struct Oversized : kit::UniformTable {
-    kit::Uniform u[33] = {{*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"},
+    kit::Uniform u[49] = {{*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"},
+                          {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"},
+                          {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"},{*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"},
                           {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"},
                           {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"},
                           {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"}, {*this, "a"},
