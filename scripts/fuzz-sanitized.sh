@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The plug-in and the fuzz driver (tools/fxfuzz) built with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-sanitize/, then a bounded fuzz run: random host calls, GL errors, host-state changes and
-# invalid pixels counted, any memory error or undefined behaviour ends the run with a report.
+# The plug-in, the example effect and the fuzz driver (tools/fxfuzz) built with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize/, then bounded fuzz runs: random host calls, GL errors,
+# host-state changes and invalid pixels counted, any memory error or undefined behaviour ends the run with a
+# report.
 # Needs an X display (scripts/test.sh starts Xvfb first). FXFUZZ_CALLS and FXFUZZ_SEED change the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,10 +18,12 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZI_BUILD_TESTS=
   "-DCMAKE_CXX_FLAGS=${sanitize}" "-DCMAKE_C_FLAGS=${sanitize}" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
-cmake --build build-sanitize -j"$(nproc)" --target ZizEdovov fxfuzz
+cmake --build build-sanitize -j"$(nproc)" --target ZizEdovov ZizPoster fxfuzz
 
 # Leaks are checked for the plug-in's GL objects by fxfuzz itself; the GL driver and X libraries keep
 # allocations for the life of the process, which LeakSanitizer would report as ours.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 build-sanitize/tools/fxfuzz/fxfuzz --calls "${calls}" --seed "${seed}"
+# The example effect of docs/effect-authors.md: a quarter of the calls, it shares all but its shader.
+build-sanitize/tools/fxfuzz/fxfuzz --plugin build-sanitize/ZizPoster.so --calls "$((calls / 4))" --seed "${seed}"

@@ -53,6 +53,12 @@ host::PluginLibrary* hookFx() {
     return lib;
 }
 
+host::PluginLibrary* poster() {
+    static host::PluginLibrary* lib = loadOnce(ZI_POSTER_PATH);
+    if (!lib) ADD_FAILURE() << "the example effect's binary is not loaded";
+    return lib;
+}
+
 void GLTest::SetUp() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "end-to-end tests need an X display (DISPLAY)";
     ASSERT_TRUE(context_.create()) << "no OpenGL 4.1 core context on DISPLAY=" << std::getenv("DISPLAY");

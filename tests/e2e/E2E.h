@@ -22,6 +22,18 @@ host::PluginLibrary* dadiri();
 host::PluginLibrary* testFx();
 host::PluginLibrary* memoryFx();  // every effect-memory service on
 host::PluginLibrary* hookFx();    // the framework's hooks, used as an effect may and a little carelessly
+host::PluginLibrary* poster();    // the example effect of docs/effect-authors.md (effects/poster)
+
+// The effects whose host contract is checked alike: the shipped effect and the example effect. The contract
+// is the framework's; a test parametrised over this table runs it for both.
+struct EffectBinary {
+    const char* name;
+    host::PluginLibrary* (*library)();
+};
+inline constexpr EffectBinary kEffectBinaries[] = {{"Dadiri", dadiri}, {"Poster", poster}};
+inline std::string effectBinaryName(const ::testing::TestParamInfo<size_t>& info) {
+    return kEffectBinaries[info.param].name;
+}
 
 // A hidden 4.1 core context, current for the test. Instances declared in a derived fixture are destroyed
 // (code 19) before it.

@@ -72,20 +72,33 @@ TEST(Identity, ExportsPlugMainAndSetLogCallback) {
     lib->setLogCallbackEntry()(nullptr);
 }
 
-TEST(Identity, TestPluginHasItsOwnIdentity) {
-    host::PluginLibrary* lib = e2e::testFx();
-    ASSERT_NE(lib, nullptr);
-    const kit::PluginInfoStruct* info = lib->info();
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(std::string(info->PluginUniqueID, 4), "ZTFX");
-    expectName(info->PluginName, "Zi Test Fx");
-    EXPECT_EQ(info->APIMajorVersion, 2u);
-    EXPECT_EQ(info->APIMinorVersion, 1u);
-    EXPECT_EQ(info->PluginType, kit::kPluginTypeEffect);
-    // Two binaries of one framework loaded side by side keep separate records.
+TEST(Identity, OtherEffectsHaveTheirOwnIdentity) {
+    struct Case {
+        host::PluginLibrary* (*library)();
+        const char* id;
+        const char* name;
+        uint32_t parameters;
+    };
+    // The test effect (Gain and its own Motion_Sens keep the four motion parameters out, no 3D: 2 + 10) and
+    // the example effect (five of its own and all fifteen standard ones).
+    const Case cases[] = {{e2e::testFx, "ZTFX", "Zi Test Fx", 12}, {e2e::poster, "VPST", "Viz Poster", 20}};
     host::PluginLibrary* main = e2e::dadiri();
     ASSERT_NE(main, nullptr);
-    EXPECT_NE(static_cast<const void*>(main->info()), static_cast<const void*>(info));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        host::PluginLibrary* lib = c.library();
+        ASSERT_NE(lib, nullptr);
+        const kit::PluginInfoStruct* info = lib->info();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(std::string(info->PluginUniqueID, 4), c.id);
+        expectName(info->PluginName, c.name);
+        EXPECT_EQ(info->APIMajorVersion, 2u);
+        EXPECT_EQ(info->APIMinorVersion, 1u);
+        EXPECT_EQ(info->PluginType, kit::kPluginTypeEffect);
+        EXPECT_EQ(lib->paramCount().value_or(0), c.parameters);
+        // Two binaries of one framework loaded side by side keep separate records.
+        EXPECT_NE(static_cast<const void*>(main->info()), static_cast<const void*>(info));
+    }
     EXPECT_EQ(std::string(main->info()->PluginUniqueID, 4), "VUVA");
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 #include "host/GLCensus.h"
 #include "tests/e2e/E2E.h"
@@ -36,7 +39,8 @@ const std::vector<Setting>& settings() {
 
 void apply(const host::Instance& inst, const host::PluginLibrary& lib, const Setting& s) {
     // Back to the defaults first, so settings do not pile up.
-    for (uint32_t i = 0; i < 23; ++i) ASSERT_EQ(inst.setParam(i, lib.paramDefault(i).value_or(0.0f)), kit::kFFSuccess);
+    for (uint32_t i = 0; i < lib.paramCount().value_or(0); ++i)
+        ASSERT_EQ(inst.setParam(i, lib.paramDefault(i).value_or(0.0f)), kit::kFFSuccess);
     for (const auto& [name, value] : s.params) ASSERT_EQ(inst.setParam(name, value), kit::kFFSuccess) << name;
 }
 
@@ -252,7 +256,7 @@ const std::vector<HostStateCase>& hostStates() {
     return cases;
 }
 
-class HostGLState : public Lifecycle, public ::testing::WithParamInterface<size_t> {
+class HostGLState : public Lifecycle, public ::testing::WithParamInterface<std::tuple<size_t, size_t>> {
 protected:
     void expectUnchanged(const host::GLState& before, const char* call) {
         const GLenum error = glGetError();
@@ -264,8 +268,10 @@ protected:
 };
 
 TEST_P(HostGLState, UnchangedByInstantiateFramesAndDeinstantiate) {
-    const HostStateCase& c = hostStates()[GetParam()];
+    const HostStateCase& c = hostStates()[std::get<0>(GetParam())];
     SCOPED_TRACE(c.what);
+    lib_ = e2e::kEffectBinaries[std::get<1>(GetParam())].library();
+    ASSERT_NE(lib_, nullptr);
     host::HostFramebuffer other;
     ASSERT_TRUE(other.create(16, 16));
     c.set(target_.fbo(), other.fbo());
@@ -298,7 +304,13 @@ TEST_P(HostGLState, UnchangedByInstantiateFramesAndDeinstantiate) {
     expectUnchanged(before, "code 19");
 }
 
-INSTANTIATE_TEST_SUITE_P(HostStates, HostGLState, ::testing::Range<size_t>(0, 3));
+INSTANTIATE_TEST_SUITE_P(HostStates, HostGLState,
+                         ::testing::Combine(::testing::Range<size_t>(0, 3),
+                                            ::testing::Range<size_t>(0, std::size(e2e::kEffectBinaries))),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& param) {
+                             return std::string(e2e::kEffectBinaries[std::get<1>(param.param)].name) + "_" +
+                                    std::to_string(std::get<0>(param.param));
+                         });
 
 // --- nothing left behind ------------------------------------------------------------------------
 

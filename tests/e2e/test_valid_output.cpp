@@ -1,10 +1,11 @@
 // Whatever the settings and whatever numbers the host sends, a float host framebuffer receives only valid
 // premultiplied colour: finite, alpha in [0, 1], colour in [0, alpha]. A float framebuffer shows what an
-// 8-bit one would clip: values above 1 and colour above alpha.
+// 8-bit one would clip: values above 1 and colour above alpha. For the shipped effect and the example effect.
 #include <GL/glew.h>
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -13,16 +14,15 @@
 namespace {
 
 constexpr uint32_t kW = 96, kH = 64;
-constexpr uint32_t kParamCount = 23;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Index -> value; later entries win.
 using Settings = std::vector<std::pair<uint32_t, float>>;
 
-Settings everyParameterAt(float v) {
+Settings everyParameterAt(const host::PluginLibrary& lib, float v) {
     Settings s;
-    for (uint32_t i = 0; i < kParamCount; ++i) s.push_back({i, v});
+    for (uint32_t i = 0; i < lib.paramCount().value_or(0); ++i) s.push_back({i, v});
     return s;
 }
 
@@ -49,11 +49,13 @@ Verdict check(const std::vector<float>& rgba) {
     return v;
 }
 
-class ValidOutput : public e2e::GLTest {
+class ValidOutput : public e2e::GLTest, public ::testing::WithParamInterface<size_t> {
 protected:
+    host::PluginLibrary* library() const { return e2e::kEffectBinaries[GetParam()].library(); }
+
     // Six frames of the keyed subject, stepping right one pixel per frame, into a cleared float framebuffer.
     std::vector<float> render(const Settings& settings) {
-        host::PluginLibrary* lib = e2e::dadiri();
+        host::PluginLibrary* lib = library();
         if (!lib) return {};
         host::HostFramebuffer fb;
         if (!fb.create(kW, kH, host::HostFramebuffer::Format::RGBA32F)) {
@@ -88,9 +90,9 @@ protected:
     }
 };
 
-TEST_F(ValidOutput, ReliefRimAndRevealStayValidPremultipliedAtEveryRenderScale) {
+TEST_P(ValidOutput, ReliefRimAndRevealStayValidPremultipliedAtEveryRenderScale) {
     // Studio_3D on a keyed person: the rim tube is composited as an added glow after the effect's own guard.
-    host::PluginLibrary* lib = e2e::dadiri();
+    host::PluginLibrary* lib = library();
     ASSERT_NE(lib, nullptr);
     const uint32_t studio = static_cast<uint32_t>(lib->paramIndex("Studio_3D"));
     const uint32_t scope = static_cast<uint32_t>(lib->paramIndex("Scope"));
@@ -111,28 +113,30 @@ TEST_F(ValidOutput, ReliefRimAndRevealStayValidPremultipliedAtEveryRenderScale) 
     }
 }
 
-TEST_F(ValidOutput, AnyNumberTheHostSendsForEveryParameter) {
+TEST_P(ValidOutput, AnyNumberTheHostSendsForEveryParameter) {
     struct Case {
         const char* what;
         float value;
     };
+    ASSERT_NE(library(), nullptr);
     const Case cases[] = {{"+inf", kInf},       {"-inf", -kInf},    {"NaN", kNaN},
                           {"largest", FLT_MAX}, {"lowest", -FLT_MAX}, {"1e30", 1e30f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<float> out = render(everyParameterAt(c.value));
+        const std::vector<float> out = render(everyParameterAt(*library(), c.value));
         ASSERT_EQ(out.size(), size_t(kW) * kH * 4);
         const Verdict v = check(out);
         EXPECT_EQ(v.invalid, 0u) << "first: " << v.first;
     }
 }
 
-TEST_F(ValidOutput, NonFiniteRangeValuesAreStoredAsDefaultOrNearerEnd) {
-    host::PluginLibrary* lib = e2e::dadiri();
+TEST_P(ValidOutput, NonFiniteRangeValuesAreStoredAsDefaultOrNearerEnd) {
+    host::PluginLibrary* lib = library();
     ASSERT_NE(lib, nullptr);
     host::Instance fx = lib->instantiate({0, 0, kW, kH});
     ASSERT_TRUE(fx.valid());
-    for (uint32_t i = 0; i < kParamCount; ++i) {
+    ASSERT_GT(lib->paramCount().value_or(0), 0u);
+    for (uint32_t i = 0; i < lib->paramCount().value_or(0); ++i) {
         SCOPED_TRACE(lib->paramName(i).value_or("?"));
         const float def = lib->paramDefault(i).value_or(-1.0f);
         float lo = 0.0f, hi = 0.0f;
@@ -152,5 +156,8 @@ TEST_F(ValidOutput, NonFiniteRangeValuesAreStoredAsDefaultOrNearerEnd) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Effects, ValidOutput, ::testing::Range<size_t>(0, std::size(e2e::kEffectBinaries)),
+                         e2e::effectBinaryName);
 
 }  // namespace
