@@ -41,6 +41,7 @@ vec4 echoAt(int i, vec2 p) {
     return texture(echoTex3, q);
 }
 
+// The memory at p, filtered.
 vec4 stateAt(vec2 p) { return texture(stateTex, clamp(p, 0.0, 1.0)); }
 // The texel under p, unfiltered, for per-cell data.
 vec4 stateCell(vec2 p) {

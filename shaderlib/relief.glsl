@@ -48,6 +48,7 @@ vec3 vol3D(vec3 col, vec2 uv, float amt) {
     return mix(col, lit, amt * smoothstep(0.02, 0.25, F.r + F.g * 0.5));
 }
 
+// vol3D for premultiplied colour: the straight colour relit, the alpha kept.
 vec4 vol3DPM(vec4 pm, vec2 uv, float amt) {
     vec3 c = pm.a > 1e-4 ? pm.rgb / pm.a : vec3(0.0);
     return vec4(vol3D(c, uv, amt) * pm.a, pm.a);

@@ -27,4 +27,5 @@ float maskAt(vec2 p) {
     return srcPM(p).a;  // "Alpha (RodArara)"
 }
 
+// The mask field at p, filtered: r mask, g soft, b wide, a luma.
 vec4 field(vec2 p) { return texture(maskField, clamp(p, 0.0, 1.0)); }
