@@ -1,8 +1,9 @@
 // The host's GL state around a frame, read once at its start: the draw framebuffer and viewport the frame
 // restores, and the state kept out of the plug-in's passes into its own targets.
 //
-// Around those passes a host may leave blending, scissor, face culling or a partial colour mask on, which
-// would blend into, clip or mask the fields. ScopedPassState switches them off (colour mask all on) and
+// Around those passes a host may leave blending, scissor, face culling, a logic op, rasterizer discard or a
+// partial colour mask on, which would blend into, clip, invert or drop the fields. ScopedPassState switches
+// them off (colour mask all on) and
 // puts back exactly what the host had, from the frame's record: no GL query per pass group. Blending and
 // the colour mask are per draw buffer: the passes write draw buffers 0 and 1 (the body physics writes
 // both), so those two are read, kept out and put back one by one, and no other buffer is touched by the
@@ -19,8 +20,8 @@ namespace pipeline {
 
 struct HostState {
     static constexpr int kBuffers = 2;  // draw buffers the plug-in's passes write
-    static constexpr int kCaps = 2;
-    static constexpr GLenum kCapList[kCaps] = {GL_SCISSOR_TEST, GL_CULL_FACE};
+    static constexpr int kCaps = 4;
+    static constexpr GLenum kCapList[kCaps] = {GL_SCISSOR_TEST, GL_CULL_FACE, GL_COLOR_LOGIC_OP, GL_RASTERIZER_DISCARD};
 
     GLint drawFramebuffer = 0;
     GLint viewport[4] = {0, 0, 0, 0};
@@ -35,7 +36,7 @@ struct HostState {
     GLboolean otherBlend[kMaxOthers] = {};
     GLboolean otherMask[kMaxOthers][4] = {};
 
-    // Eight queries, the frame's only ones but for a debris frame's blit (pipeline/debris/EffectBlit.h). The passes
+    // Ten queries, the frame's only ones but for a debris frame's blit (pipeline/debris/EffectBlit.h). The passes
     // bind the draw framebuffer alone and read from none, so the host's read binding is never changed and
     // need not be known.
     void read() {
@@ -54,7 +55,7 @@ struct HostState {
             glGetBooleani_v(GL_COLOR_WRITEMASK, b, otherMask[i]);
         }
     }
-    // The state kept out of internal passes alone: six queries.
+    // The state kept out of internal passes alone: eight queries.
     void readKeptOut() {
         for (int b = 0; b < kBuffers; ++b) blend[b] = glIsEnabledi(GL_BLEND, static_cast<GLuint>(b));
         for (int i = 0; i < kCaps; ++i) enabled[i] = glIsEnabled(kCapList[i]);

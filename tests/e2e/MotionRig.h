@@ -77,6 +77,9 @@ inline host::Picture render(const ParamList& params, int frames, const std::func
         EXPECT_EQ(fx.processFrame(input.record(), fb.fbo()), kit::kFFSuccess) << "frame " << f;
         glDisable(GL_BLEND);
         glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_COLOR_LOGIC_OP);
+        glLogicOp(GL_COPY);
+        glDisable(GL_RASTERIZER_DISCARD);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }

@@ -1,5 +1,5 @@
 // The GL stream of a steady frame, counted by fxbench's call layer between the built plug-in and GL: the
-// host's state is asked for once per frame (at most eight questions, whatever the passes and whatever the
+// host's state is asked for once per frame (at most ten questions, whatever the passes and whatever the
 // host left on), no uniform goes to a location the program lacks, no unit or texture is selected twice.
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST_F(GLCalls, SteadyFrameAsksTheHostStateOnceAndSendsNothingInVain) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         EXPECT_GE(counts.draws, 4u) << "the frame was counted";
-        EXPECT_LE(counts.stateQueries, 8u);
+        EXPECT_LE(counts.stateQueries, 10u);
         EXPECT_EQ(counts.uniformsAtMinusOne, 0u);
         EXPECT_EQ(counts.redundantActiveTexture, 0u);
         EXPECT_EQ(counts.redundantBindTexture, 0u);
@@ -99,7 +99,7 @@ TEST_F(GLCalls, HooksAskOnlyForTheOtherDrawBuffers) {
     EXPECT_GE(counts.draws, 4u) << "the frame was counted";
     GLint drawBuffers = 8;
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
-    EXPECT_LE(counts.stateQueries, 8u + 2u * static_cast<uint64_t>(std::min(drawBuffers, 16) - 2));
+    EXPECT_LE(counts.stateQueries, 10u + 2u * static_cast<uint64_t>(std::min(drawBuffers, 16) - 2));
     fb.release();
     input.release();
 }

@@ -62,4 +62,36 @@ TEST_F(HostStateFields, ScissorBlendAndColourMaskOnlyShapeTheFinalDraw) {
     }
 }
 
+// A logic op or rasterizer discard the host leaves on reaches the final draw into its framebuffer (its own
+// state, as blending does) and nothing before it: the stabilised input, the reveal, the fields and the
+// scaled effect target (all 8-bit where a logic op applies) are made as for a clean host. At 50 % the
+// effect pass draws into the scaled target and the output copy is the final draw.
+TEST_F(HostStateFields, LogicOpAndRasterizerDiscardOnlyReachTheFinalDraw) {
+    const ParamList params = steadyDadiri({{"Motion_Mode", 1}, {"Render_Scale", 3.0f}});
+    const host::Picture clean = render(params, kFrames);
+    ASSERT_FALSE(clean.rgba.empty());
+
+    // Every frame: the final draw writes the inverse of what it draws.
+    const host::Picture inverted = render(params, kFrames, [] {
+        glEnable(GL_COLOR_LOGIC_OP);
+        glLogicOp(GL_COPY_INVERTED);
+    });
+    ASSERT_EQ(inverted.rgba.size(), clean.rgba.size());
+    int wrong = 0;
+    for (size_t i = 0; i < clean.rgba.size(); ++i) wrong += inverted.rgba[i] != 255 - clean.rgba[i] ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "bytes that are not the inverse of the clean picture, with the host's logic op";
+
+    // Frames 3 to 5 discarded: they draw nothing for the host, but the passes behind them ran, so the last
+    // frame is the clean one.
+    int frame = 0;
+    const host::Picture discarded = render(params, kFrames, [&frame] {
+        if (frame >= 3 && frame <= 5) glEnable(GL_RASTERIZER_DISCARD);
+        ++frame;
+    });
+    ASSERT_EQ(discarded.rgba.size(), clean.rgba.size());
+    wrong = 0;
+    for (size_t i = 0; i < clean.rgba.size(); ++i) wrong += discarded.rgba[i] != clean.rgba[i] ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "bytes that differ from the clean picture after frames with rasterizer discard";
+}
+
 }  // namespace

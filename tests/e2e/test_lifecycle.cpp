@@ -252,8 +252,32 @@ const std::vector<HostStateCase>& hostStates() {
              glViewport(0, 0, 64, 64);
          },
          true},
+        {"a logic op, rasterizer discard and sampler objects on units 0 and 5",
+         [](GLuint host, GLuint) {
+             static GLuint sampler = 0;
+             if (!sampler) glGenSamplers(1, &sampler);
+             glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+             glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+             glBindSampler(0, sampler);
+             glBindSampler(5, sampler);
+             glBindFramebuffer(GL_FRAMEBUFFER, host);
+             glViewport(0, 0, 64, 48);
+             glEnable(GL_COLOR_LOGIC_OP);
+             glLogicOp(GL_XOR);
+             glEnable(GL_RASTERIZER_DISCARD);
+         },
+         false},
     };
     return cases;
+}
+
+// Back to what the other cases start from.
+void hostDefaults() {
+    glBindSampler(0, 0);
+    glBindSampler(5, 0);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_COPY);
+    glDisable(GL_RASTERIZER_DISCARD);
 }
 
 class HostGLState : public Lifecycle, public ::testing::WithParamInterface<std::tuple<size_t, size_t>> {
@@ -302,10 +326,11 @@ TEST_P(HostGLState, UnchangedByInstantiateFramesAndDeinstantiate) {
 
     EXPECT_EQ(bits(lib_->call(kit::kFnDeinstantiateGL, 0u, inst.release())), kit::kFFSuccess);
     expectUnchanged(before, "code 19");
+    hostDefaults();
 }
 
 INSTANTIATE_TEST_SUITE_P(HostStates, HostGLState,
-                         ::testing::Combine(::testing::Range<size_t>(0, 3),
+                         ::testing::Combine(::testing::Range<size_t>(0, 4),
                                             ::testing::Range<size_t>(0, std::size(e2e::kEffectBinaries))),
                          [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& param) {
                              return std::string(e2e::kEffectBinaries[std::get<1>(param.param)].name) + "_" +
