@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libglew-dev libglfw3-dev libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth
+  libglew-dev libglfw3-dev libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth x11-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libimgui-dev
   zip unzip
