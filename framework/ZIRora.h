@@ -43,8 +43,8 @@ protected:
     // maskDefaults: 1 luma key, 2 whole frame, anything else person by alpha.
     void setupEffect(const std::string& effectText, bool offer3D, int autoDebrisMaterial, int maskDefaults);
 
-    // For the hooks (README, "Writing an effect on ZIRora"). A uniform of the effect's own text, declared
-    // by name in the constructor; the handle finds it in whichever program the effect pass runs.
+    // For the hooks (docs/effect-authors.md, "Hooks, programs and GL state"). A uniform of the effect's own
+    // text, declared by name in the constructor; the handle finds it in whichever program the effect pass runs.
     int declareUniform(const std::string& name) { return hookBindings_.declare(name); }
     // The program the effect pass runs in this frame: the full one, or the lean one when neither the 3D
     // conversion nor the motion reveal applies. In use during the before-draw and after-draw hooks.
