@@ -25,28 +25,42 @@ int64_t FrameClock::startingAgeNs() {
 int64_t FrameClock::startingAgeNs() { return 0; }
 #endif
 
+namespace {
+
+// Seconds to the shaders' float, in [0, kPeriod): a remainder just below the period would round up to it.
+float shaderTime(double seconds) {
+    const float t = static_cast<float>(seconds);
+    return t >= static_cast<float>(FrameClock::kPeriod) ? 0.0f : t;
+}
+
+}  // namespace
+
 void FrameClock::update(ClockMode mode, double hostTime, int64_t nowNs) {
     frame_ += 1;
-    float t = 0.0f;
-    float d = 0.0f;
     if (mode == ClockMode::Host) {
         // A host time that is not a number holds the clock rather than feeding NaN to the shaders.
-        t = std::isfinite(hostTime) ? static_cast<float>(std::fmod(hostTime, 4096.0)) : lastTime_;
-        d = t - lastTime_;
-        // Also catches NaN: a wrap, a host that stands still or jumps back gives no step.
-        if (d > 0.25f) {
-            d = 0.25f;
-        } else if (!(d > 0.0f)) {
-            d = 0.0f;
+        const double t = std::isfinite(hostTime) ? std::fmod(hostTime, kPeriod) : last_;
+        // On the unrounded seconds, so the step is exact at any point of the period. A wrap, a host that
+        // stands still or jumps back gives no step.
+        double d = t - last_;
+        if (d > 0.25) {
+            d = 0.25;
+        } else if (!(d > 0.0)) {
+            d = 0.0;
         }
+        time_ = shaderTime(t);
+        deltaTime_ = static_cast<float>(d);
+        last_ = t;
     } else {
         const int64_t n = nowNs - creationNs_;
-        t = static_cast<float>(n) / 1e6f / 1000.0f;
-        d = t - lastTime_;
+        // Nanoseconds are exact in a double for 104 days; seconds to the nanosecond for far longer.
+        const double seconds = static_cast<double>(n) * 1e-9;
+        // Unclamped: the first frame's step is the whole time since construction, and a clock set back
+        // shows as a negative step.
+        deltaTime_ = static_cast<float>(seconds - last_);
+        time_ = shaderTime(seconds - kPeriod * std::floor(seconds / kPeriod));
+        last_ = seconds;
     }
-    time_ = t;
-    deltaTime_ = d;
-    lastTime_ = t;
 }
 
 ClockMode FrameClock::processMode() {

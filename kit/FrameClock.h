@@ -9,6 +9,10 @@ enum class ClockMode { Realtime, Host };
 
 class FrameClock {
 public:
+    // `time` counts seconds modulo this period in both modes, so its float keeps 2^-12 s (a quarter of a
+    // millisecond) or better at any age; a power of two, so loops of 1, 2, 4 ... 4096 s close across it.
+    static constexpr double kPeriod = 4096.0;
+
     // creationNs: the real-time clock when the instance was made. Only the aged fixture build (compiled
     // with ZI_AGED_CLOCK, never the shipped binary) moves it back by the age its test driver asks for.
     explicit FrameClock(int64_t creationNs);
@@ -17,8 +21,9 @@ public:
     void update(ClockMode mode, double hostTime, int64_t nowNs);
 
     int frame() const { return frame_; }
-    float time() const { return time_; }
-    float deltaTime() const { return deltaTime_; }
+    float time() const { return time_; }            // seconds in [0, kPeriod) (host clock: a negative host
+                                                    // time gives a negative remainder)
+    float deltaTime() const { return deltaTime_; }  // from the unrounded seconds, exact across the wrap
 
     // Decided once per process at the first frame: host clock when FX_DEMO_CLOCK exists.
     static ClockMode processMode();
@@ -33,7 +38,9 @@ private:
     int frame_ = 0;
     float time_ = 0.0f;
     float deltaTime_ = 0.0f;
-    float lastTime_ = 0.0f;
+    // The previous frame's seconds before rounding to float: the host time modulo kPeriod in the host clock
+    // mode, the seconds since construction in the real-time mode.
+    double last_ = 0.0;
 };
 
 }  // namespace kit

@@ -9,7 +9,7 @@ uniform vec2 maxUV;
 // Mask field: r mask, g small blur (soft), b large blur (wide), a luma. Plain uv.
 uniform sampler2D maskField;
 uniform vec2 fieldTexel;   // one mask-field texel in uv units
-uniform float beatClock;   // host bars elapsed, fractional
+uniform float beatClock;   // host bars elapsed modulo 1024, plus the bar phase
 
 // Motion field: r motion history, g raw motion, b luma. Only while the motion field is produced.
 uniform sampler2D motionField;

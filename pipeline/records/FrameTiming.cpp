@@ -30,7 +30,7 @@ float edgeSmoothingFactor(float edgeSmooth, float frameInterval) {
 float BarClock::advance(float phase) {
     phase = usablePhase(phase);
     // As a difference: 0.6 to 0.1 is a drop of exactly half a bar in float, where 0.6 - 0.5 is not 0.1.
-    if (lastPhase_ - phase > 0.5f) bars_ += 1.0f;
+    if (lastPhase_ - phase > 0.5f) bars_ = bars_ + 1.0f < kBarPeriod ? bars_ + 1.0f : 0.0f;
     lastPhase_ = phase;
     return bars_ + phase;
 }

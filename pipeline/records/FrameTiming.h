@@ -13,9 +13,13 @@ float advanceFrameInterval(double& lastFrameTime, double now);
 // keeps per frame, the same per second at any frame rate. Non-positive Edge_Smooth gives 0.
 float edgeSmoothingFactor(float edgeSmooth, float frameInterval);
 
-// Whole bars counted from wraps of the host's bar phase.
+// Whole bars counted from wraps of the host's bar phase, modulo kBarPeriod: beatClock, a float, then keeps
+// 2^-13 bar or better at any age (a quarter of a millisecond at 120 BPM), and loops of 1, 2, 4 ... 1024 bars
+// close across the wrap.
 class BarClock {
 public:
+    static constexpr float kBarPeriod = 1024.0f;
+
     // The effect pass's step: a drop of the phase by more than half a bar counts a bar. Returns beatClock.
     float advance(float phase);
     // beatClock without counting, for passes earlier in the frame.
@@ -27,7 +31,7 @@ public:
     }
 
 private:
-    float bars_ = 0.0f;
+    float bars_ = 0.0f;  // whole bars, 0 .. kBarPeriod - 1
     float lastPhase_ = 0.0f;
 };
 

@@ -3,6 +3,7 @@
 // the variable (tests/unit/test_frame_clock.cpp, and the ctest AgedClockOnlyInFixture on the binaries).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -36,9 +37,9 @@ TEST_P(AgedClock, FirstFrameCountsTheAge) {
     kit::FrameClock clock(made);
     setHours(std::nullopt);  // read at construction only
     clock.update(kit::ClockMode::Realtime, 0.0, made + 1'000'000'000);
-    // float time: 36001 s is held to 1/256 s.
-    EXPECT_NEAR(clock.time(), c.seconds, c.seconds * 1e-6 + 1e-3) << (c.value ? *c.value : "unset");
-    EXPECT_FLOAT_EQ(clock.deltaTime(), clock.time());
+    // time wraps every 4096 s; the first deltaTime is the whole age.
+    EXPECT_NEAR(clock.time(), std::fmod(c.seconds, 4096.0), 1e-3) << (c.value ? *c.value : "unset");
+    EXPECT_NEAR(clock.deltaTime(), c.seconds, c.seconds * 1e-7);
     // The host clock mode does not see the age.
     kit::FrameClock host(made);
     host.update(kit::ClockMode::Host, 3.0, made + 1'000'000'000);

@@ -74,6 +74,65 @@ TEST(FrameClock, RealtimeClockSetBackShowsNegativeStep) {
     EXPECT_FLOAT_EQ(clock.deltaTime(), -1.0f);
 }
 
+TEST(FrameClock, RealtimeWrapsEvery4096SecondsWithAnExactStep) {
+    FrameClock clock(0);
+    clock.update(ClockMode::Realtime, 0.0, 4'095'990'000'000LL);
+    EXPECT_NEAR(clock.time(), 4095.99f, 1e-3f);
+    clock.update(ClockMode::Realtime, 0.0, 4'096'005'000'000LL);
+    EXPECT_NEAR(clock.time(), 0.005f, 1e-6f);
+    EXPECT_NEAR(clock.deltaTime(), 0.015f, 1e-7f);
+    // A second just below the period rounds to 4096.0f; it reads as the wrap instead.
+    clock.update(ClockMode::Realtime, 0.0, 4'095'999'990'000LL);
+    EXPECT_LT(clock.time(), 4096.0f);
+    clock.update(ClockMode::Host, 4096.0 * 3 - 1e-5, 0);
+    EXPECT_LT(clock.time(), 4096.0f);
+}
+
+// At any age, in both modes: every step of time within 0.25 ms of the frame step (no frame repeats or
+// skips a time at 240 frames per second) and deltaTime exact, across the wrap too.
+struct AgeCase {
+    const char* what;
+    ClockMode mode;
+    double seconds;  // host time, or seconds since construction
+    double fps;
+};
+
+class ClockResolution : public testing::TestWithParam<AgeCase> {};
+
+TEST_P(ClockResolution, StepsAndDeltasStayExact) {
+    const AgeCase& c = GetParam();
+    FrameClock clock(0);
+    const double step = 1.0 / c.fps;
+    auto at = [&](int k) {
+        const double s = c.seconds + k * step;
+        clock.update(c.mode, s, static_cast<int64_t>(std::llround(s * 1e9)));
+    };
+    at(-1);
+    float last = clock.time();
+    for (int k = 0; k < 480; ++k) {
+        at(k);
+        float d = clock.time() - last;
+        const bool wrapped = d < -2048.0f;
+        if (wrapped) d += 4096.0f;
+        EXPECT_NEAR(d, step, 0.25e-3) << c.what << ", frame " << k;
+        const double expected = c.mode == ClockMode::Host && wrapped ? 0.0 : step;
+        EXPECT_NEAR(clock.deltaTime(), expected, 1e-6) << c.what << ", frame " << k;
+        EXPECT_GE(clock.time(), 0.0f);
+        EXPECT_LT(clock.time(), 4096.0f);
+        last = clock.time();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ages, ClockResolution,
+    testing::Values(AgeCase{"real-time, a minute", ClockMode::Realtime, 60.0, 240.0},
+                    AgeCase{"real-time, 2 hours", ClockMode::Realtime, 7200.0, 240.0},
+                    AgeCase{"real-time, 24 hours", ClockMode::Realtime, 86400.0, 144.0},
+                    AgeCase{"real-time, 7 days", ClockMode::Realtime, 604800.0, 240.0},
+                    AgeCase{"real-time, across a wrap", ClockMode::Realtime, 4096.0 * 100 - 1.0, 240.0},
+                    AgeCase{"host, below the wrap", ClockMode::Host, 4094.5, 240.0},
+                    AgeCase{"host, 7 days across a wrap", ClockMode::Host, 4096.0 * 148 - 1.0, 60.0}));
+
 }  // namespace
 
 #ifndef _WIN32

@@ -132,4 +132,44 @@ TEST(PipelineRules, BarClockCountsWrapsOfMoreThanHalfABar) {
     EXPECT_FLOAT_EQ(clock.advance(0.3f), 0.3f);
 }
 
+// beatClock counts bars modulo 1024: after a week at 174 BPM it still steps by a frame's share of a bar,
+// to 2^-13 bar, at 144 and 60 frames per second, across the wrap too, and it goes on from 1023.x to 0.x.
+TEST(PipelineRules, BarClockKeepsItsResolutionForAWeek) {
+    const double barsPerSecond = 174.0 / 240.0;
+    const double weekOfBars = std::ceil(604800.0 * barsPerSecond);
+    for (double fps : {144.0, 60.0}) {
+        pipeline::BarClock clock;
+        for (double b = 0; b < weekOfBars; b += 1.0) {
+            clock.advance(0.7f);
+            clock.advance(0.1f);  // a drop of 0.6: a bar
+        }
+        ASSERT_EQ(clock.bars(), std::fmod(weekOfBars, 1024.0));
+        const double step = barsPerSecond / fps;
+        double bars = weekOfBars;
+        float last = clock.advance(0.0f);
+        int wraps = 0;
+        for (double done = 0; done < 900.0; done += step) {
+            bars += step;
+            const float beat = clock.advance(static_cast<float>(bars - std::floor(bars)));
+            float d = beat - last;
+            if (d < -512.0f) {
+                d += 1024.0f;
+                ++wraps;
+            }
+            ASSERT_NEAR(d, step, 1.0 / 8192) << fps << " frames per second, " << done << " bars on";
+            ASSERT_GE(beat, 0.0f);
+            ASSERT_LT(beat, 1024.0f);
+            last = beat;
+        }
+        EXPECT_EQ(wraps, 1);
+    }
+    pipeline::BarClock wrap;
+    for (int b = 0; b < 1023; ++b) {
+        wrap.advance(0.7f);
+        wrap.advance(0.1f);
+    }
+    EXPECT_FLOAT_EQ(wrap.advance(0.9f), 1023.9f);
+    EXPECT_FLOAT_EQ(wrap.advance(0.02f), 0.02f);
+}
+
 }  // namespace
