@@ -1,23 +1,35 @@
 
 // Hash without Sine: arithmetic hashes, no trigonometry. Results in [0, 1).
+// _hk(p, k) is their first step, fract(p x k), with the whole multiples of 4096 taken out of p first and
+// their share, fract(4096 k), added back exactly: a float product of a large p keeps only a few bits after
+// the point, so a hash of a growing counter would run out of values. Below 4096 it is the plain product.
+float _hk(float p, float k) {
+    float w = trunc(p * (1.0 / 4096.0));
+    return fract(w * fract(4096.0 * k) + (p - w * 4096.0) * k);
+}
+vec3 _hk(vec3 p, vec3 k) {
+    vec3 w = trunc(p * (1.0 / 4096.0));
+    return fract(w * fract(4096.0 * k) + (p - w * 4096.0) * k);
+}
+
 float hash11(float p) {
-    p = fract(p * 0.1031);
+    p = _hk(p, 0.1031);
     p *= p + 33.33;
     p *= p + p;
     return fract(p);
 }
 float hash21(vec2 p) {
-    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    vec3 q = _hk(vec3(p.xyx), vec3(0.1031));
     q += dot(q, q.yzx + 33.33);
     return fract((q.x + q.y) * q.z);
 }
 vec2 hash22(vec2 p) {
-    vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
+    vec3 q = _hk(vec3(p.xyx), vec3(0.1031, 0.1030, 0.0973));
     q += dot(q, q.yzx + 33.33);
     return fract((q.xx + q.yz) * q.zy);
 }
 vec3 hash32(vec2 p) {
-    vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
+    vec3 q = _hk(vec3(p.xyx), vec3(0.1031, 0.1030, 0.0973));
     q += dot(q, q.yxz + 33.33);
     return fract((q.xxy + q.yzz) * q.zyx);
 }

@@ -84,9 +84,20 @@ void main()
     // Data columns of falling hexadecimal glyphs, only on the subject.
     if (Data > 0.0) {
         float cw = 0.012;  // column width, P units
+        float ch = cw * 1.3;  // cell height
         float xc = floor(P.x / cw);
-        float yc = (P.y + time * 0.35 * (0.5 + hash11(xc))) / (cw * 1.3);
-        vec2 cell = vec2(xc, floor(yc));
+        // The column has fallen time x speed: its speed rounded to whole cells per 4096 s, so the fall
+        // closes where time wraps, and formed from whole and fractional seconds apart, the whole part in
+        // integers: a float product of the whole time would move the glyphs by pixels.
+        int K = int(round(0.35 * (0.5 + hash11(xc)) / ch * 4096.0));  // cells per 4096 s
+        float ts = floor(time);
+        int whole = int(ts) * K;  // within 2^30: time is below 4096
+        float fallen = float(whole & 4095) / 4096.0 + (time - ts) * float(K) / 4096.0;  // plus whole >> 12
+        float yc = P.y / ch + fract(fallen);
+        // The cell's index down the column, modulo a whole fall of the period (exact in float: below 2^20).
+        int cy = (whole >> 12) + int(floor(fallen)) + int(floor(yc));
+        cy -= K * int(floor(float(cy) / float(K)));
+        vec2 cell = vec2(xc, float(cy));
         vec2 lp = vec2(fract(P.x / cw), fract(yc));
         float colOn = hash21(vec2(cell.x, floor(step_ * 0.25))) <= Data * 0.35 ? 1.0 : 0.0;
         float lit = hash21(cell + floor(time * Rate * 4.0)) >= 0.25 ? 1.0 : 0.0;

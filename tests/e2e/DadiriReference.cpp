@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/fxshow/DadiriModel.h"
+
 namespace e2e {
 
 namespace {
+
+// The effect's random choices and its glyph columns, as fxshow emulates them.
+namespace model = fxshow::dadiri;
 
 // Just enough of GLSL's vector arithmetic, all in float.
 struct V2 {
@@ -21,28 +26,6 @@ struct V4 {
 float fract(float v) { return v - std::floor(v); }
 float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 float mix(float a, float b, float t) { return a * (1.0f - t) + b * t; }
-
-// The library's hashes (Hash without Sine).
-float hash11(float p) {
-    p = fract(p * 0.1031f);
-    p *= p + 33.33f;
-    p *= p + p;
-    return fract(p);
-}
-
-float hash21(V2 p) {
-    V3 q{fract(p.x * 0.1031f), fract(p.y * 0.1031f), fract(p.x * 0.1031f)};
-    const float d = q.x * (q.y + 33.33f) + q.y * (q.z + 33.33f) + q.z * (q.x + 33.33f);
-    q = {q.x + d, q.y + d, q.z + d};
-    return fract((q.x + q.y) * q.z);
-}
-
-V2 hash22(V2 p) {
-    V3 q{fract(p.x * 0.1031f), fract(p.y * 0.1030f), fract(p.x * 0.0973f)};
-    const float d = q.x * (q.y + 33.33f) + q.y * (q.z + 33.33f) + q.z * (q.x + 33.33f);
-    q = {q.x + d, q.y + d, q.z + d};
-    return {fract((q.x + q.y) * q.z), fract((q.x + q.z) * q.y)};
-}
 
 float luma(V3 c) { return c.x * 0.299f + c.y * 0.587f + c.z * 0.114f; }
 
@@ -167,28 +150,18 @@ V4 shade(const Sampler& src, const DadiriSettings& s, V2 uv, float fragY, float 
     const V2 P{uv.x * aspect, uv.y};
     const int pal = static_cast<int>(s.palette + 0.5f);
     const float A = s.amount;
-    const float step = std::floor(time * s.rate * 8.0f);
+    const float step = model::glitchStep(time, s.rate);
 
-    // Slices.
+    // Slices, blocks and smear move the sample point.
     V2 g = uv;
-    const float bands = mix(18.0f, 90.0f, hash11(step * 1.3f));
-    const float bi = std::floor(uv.y * bands);
-    if (hash21({bi, step}) < A * 0.55f) g.x += (hash21({bi, step + 7.0f}) - 0.5f) * 0.3f * A;
-
-    // Blocks.
-    const V2 blk{std::floor(uv.x * 14.0f), std::floor(uv.y * 9.0f)};
-    if (hash21({blk.x + step * 3.1f, blk.y + step * 3.1f}) < A * 0.18f) {
-        const V2 h = hash22({blk.x + step, blk.y + step});
-        g.x += (h.x - 0.5f) * 0.12f;
-        g.y += (h.y - 0.5f) * 0.12f;
-    }
-
-    // Smear.
-    const float smearRow = hash21({std::floor(uv.y * 140.0f), std::floor(step * 0.5f)});
-    if (smearRow < s.smear * 0.2f) g.x = std::floor(g.x * 6.0f) / 6.0f + fract(g.x * 6.0f) * 0.08f;
+    g.x += model::sliceShift(uv.y, step, A);
+    const model::Pair move = model::blockMove(std::floor(uv.x * 14.0f), std::floor(uv.y * 9.0f), step, A);
+    g.x += move.x;
+    g.y += move.y;
+    if (model::smeared(uv.y, step, s.smear)) g.x = std::floor(g.x * 6.0f) / 6.0f + fract(g.x * 6.0f) * 0.08f;
 
     // Split.
-    const float sp = s.split * 0.012f * (0.5f + hash11(step));
+    const float sp = model::splitDistance(step, s.split);
     const float mR = maskAt(src, s, {g.x + sp, g.y});
     const float mG = maskAt(src, s, g);
     const float mB = maskAt(src, s, {g.x - sp, g.y});
@@ -223,18 +196,12 @@ V4 shade(const Sampler& src, const DadiriSettings& s, V2 uv, float fragY, float 
 
     // Data columns.
     if (s.data > 0.0f) {
-        const float cw = 0.012f;
-        const float xc = std::floor(P.x / cw);
-        const float yc = (P.y + time * 0.35f * (0.5f + hash11(xc))) / (cw * 1.3f);
-        const V2 cell{xc, std::floor(yc)};
-        const V2 lp{fract(P.x / cw), fract(yc)};
-        const float colOn = hash21({cell.x, std::floor(step * 0.25f)}) <= s.data * 0.35f ? 1.0f : 0.0f;
-        const float t4 = std::floor(time * s.rate * 4.0f);
-        const float lit = hash21({cell.x + t4, cell.y + t4}) >= 0.25f ? 1.0f : 0.0f;
+        const model::Cell cell = model::glyphCell(P.x, P.y, time);
+        const float colOn = model::columnActive(cell.x, step, s.data) ? 1.0f : 0.0f;
+        const float lit = model::cellLit(cell, time, s.rate) ? 1.0f : 0.0f;
         const float on = colOn * body * lit;
-        const float t6 = std::floor(time * s.rate * 6.0f);
-        const int digit = static_cast<int>(hash21({cell.x * 1.7f + t6, cell.y * 1.7f + t6}) * 16.0f);
-        res = over(outPM(role(pal, 5), glyph(lp, digit) * on), res);
+        const int digit = model::cellDigit(cell, time, s.rate);
+        res = over(outPM(role(pal, 5), glyph({cell.lpX, cell.lpY}, digit) * on), res);
     }
     return safePM(res);
 }

@@ -1,6 +1,8 @@
 // An independent CPU rendering of the Dadiri effect's per-pixel main(), in 32-bit float as the shader
 // computes it, for comparison with what the built plug-in draws. It covers the effect pass alone: no
-// inertia displacement, no 3D conversion, no motion reveal, no debris, render scale 1.
+// inertia displacement, no 3D conversion, no motion reveal, no debris, render scale 1. Its random choices
+// and glyph columns come from fxshow's model of the effect (tools/fxshow/DadiriModel.h), which this holds to
+// the plug-in's pictures.
 #pragma once
 
 #include <array>

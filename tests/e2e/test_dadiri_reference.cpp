@@ -11,8 +11,11 @@
 #include <sstream>
 
 #include "tests/e2e/DadiriRig.h"
+#include "tools/fxshow/DadiriModel.h"
 
 namespace {
+
+namespace model = fxshow::dadiri;
 
 using e2e::Backdrop;
 using e2e::DadiriChild;
@@ -49,6 +52,12 @@ const std::vector<ReferenceCase>& cases() {
         // Drawn at the render size, then stretched over the host's viewport by the output copy.
         {"75% render scale", 160, 96, Backdrop::Dark, 0, 0, 2.75, {{"Render_Scale", 2}, {"Data", 1}}, 0.75f},
         {"50% render scale", 160, 96, Backdrop::Dark, 0, 0, 3.5, {{"Render_Scale", 3}, {"Scanlines", 1}}, 0.5f},
+        // Old clocks: the steps, cells and digits hashed with arguments far past 4096, the columns fallen
+        // for over an hour; a week of host time (time 2688.3 s), and a moment before the wrap of time.
+        {"a week on, everything at full strength, fast", 160, 96, Backdrop::Dark, 0, 0, 604800.3,
+         {{"Palette", 1}, {"Amount", 1}, {"Rate", 4}, {"Split", 1}, {"Smear", 1}, {"Data", 1}, {"Scanlines", 1}}},
+        {"just before time wraps, Rate 3.7", 160, 96, Backdrop::Dark, 0, 0, 4095.93,
+         {{"Palette", 4}, {"Amount", 0.9f}, {"Rate", 3.7f}, {"Data", 1}}},
     };
     return c;
 }
@@ -109,7 +118,8 @@ TEST_F(DadiriChild, AgreesWithTheCpuReference) {
         const uint32_t rw = static_cast<uint32_t>(std::lround(c.width * c.renderScale));
         const uint32_t rh = static_cast<uint32_t>(std::lround(c.height * c.renderScale));
         const host::Picture expected = upscaled(
-            e2e::dadiriReference(in, rw, rh, static_cast<float>(c.hostTime), e2e::settingsOf(params)), c.width, c.height);
+            e2e::dadiriReference(in, rw, rh, model::clockTime(model::Clock::Host, c.hostTime), e2e::settingsOf(params)),
+            c.width, c.height);
 
         const double off = e2e::shareDiffering(actual, expected, kTolerance);
         std::ostringstream firstOff;

@@ -2,7 +2,9 @@
 // lattice points, noise ranges, and the colour helpers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <set>
 
 #include "tests/gl/ShaderHarness.h"
 
@@ -14,26 +16,32 @@ using testgl::Vec4;
 
 float fr(float x) { return x - std::floor(x); }
 
+// fract(p x k) with the whole multiples of 4096 taken out of p first: the plain product below 4096.
+float hk(float p, float k) {
+    const float w = std::trunc(p * (1.0f / 4096.0f));
+    return fr(w * fr(4096.0f * k) + (p - w * 4096.0f) * k);
+}
+
 float hash11(float p) {
-    p = fr(p * 0.1031f);
+    p = hk(p, 0.1031f);
     p *= p + 33.33f;
     p *= p + p;
     return fr(p);
 }
 float hash21(float x, float y) {
-    float q[3] = {fr(x * 0.1031f), fr(y * 0.1031f), fr(x * 0.1031f)};
+    float q[3] = {hk(x, 0.1031f), hk(y, 0.1031f), hk(x, 0.1031f)};
     const float d = q[0] * (q[1] + 33.33f) + q[1] * (q[2] + 33.33f) + q[2] * (q[0] + 33.33f);
     for (float& c : q) c += d;
     return fr((q[0] + q[1]) * q[2]);
 }
 Vec4 hash22(float x, float y) {
-    float q[3] = {fr(x * 0.1031f), fr(y * 0.1030f), fr(x * 0.0973f)};
+    float q[3] = {hk(x, 0.1031f), hk(y, 0.1030f), hk(x, 0.0973f)};
     const float d = q[0] * (q[1] + 33.33f) + q[1] * (q[2] + 33.33f) + q[2] * (q[0] + 33.33f);
     for (float& c : q) c += d;
     return {fr((q[0] + q[1]) * q[2]), fr((q[0] + q[2]) * q[1]), 0, 0};
 }
 Vec4 hash32(float x, float y) {
-    float q[3] = {fr(x * 0.1031f), fr(y * 0.1030f), fr(x * 0.0973f)};
+    float q[3] = {hk(x, 0.1031f), hk(y, 0.1030f), hk(x, 0.0973f)};
     const float d = q[0] * (q[1] + 33.33f) + q[1] * (q[0] + 33.33f) + q[2] * (q[2] + 33.33f);
     for (float& c : q) c += d;
     return {fr((q[0] + q[1]) * q[2]), fr((q[0] + q[2]) * q[1]), fr((q[1] + q[2]) * q[0]), 0};
@@ -47,7 +55,8 @@ constexpr float kHashTol = 2e-3f;
 
 TEST(ShaderLibNoise, HashesMatchTheFormulas) {
     ZI_REQUIRE_GL();
-    const float pts[][2] = {{0, 0}, {1, 0}, {3, -7}, {12.5f, 0.25f}, {-41, 17}, {101, 233}, {0.37f, 0.81f}};
+    const float pts[][2] = {{0, 0},         {1, 0},     {3, -7},           {12.5f, 0.25f},       {-41, 17},
+                            {101, 233},     {0.37f, 0.81f}, {131071, 7},   {7, 406323.5f}, {-98304, 4194303}};
     std::vector<Case> cases;
     for (const auto& p : pts) {
         const std::string a = v2(p[0], p[1]);
@@ -58,6 +67,41 @@ TEST(ShaderLibNoise, HashesMatchTheFormulas) {
     }
     ShaderHarness h;
     testgl::expectCases(h, cases);
+}
+
+// A counter hashed at any size keeps the variety it has near 0: 4096 consecutive steps of a counter near
+// 2^17 (a glitch step at Rate 4, an hour on) and near 2^22 give as many distinct values of each hash as the
+// first 4096 steps. Plain float products of such counters keep ten bits or fewer after the point, and at
+// most 1024 values.
+TEST(ShaderLibNoise, HashesOfLargeCountersKeepTheirVariety) {
+    ZI_REQUIRE_GL();
+    ShaderHarness h;
+    ASSERT_TRUE(h.buildWithLibrary(
+        "\nuniform float base;\n"
+        "void main() {\n"
+        "    float s = base + floor(gl_FragCoord.x) + 64.0 * floor(gl_FragCoord.y);\n"
+        "    fragColor = vec4(hash11(s), hash21(vec2(5.0, s)), hash22(vec2(s, 3.0)).y, hash32(vec2(s, 9.0)).z);\n"
+        "}\n"))
+        << h.log();
+    auto distinct = [&](float base) {
+        h.set("base", base);
+        const std::vector<Vec4> v = h.run(64, 64);
+        std::array<size_t, 4> n{};
+        for (int c = 0; c < 4; ++c) {
+            std::set<float> seen;
+            for (const Vec4& x : v) seen.insert(x[c]);
+            n[c] = seen.size();
+        }
+        return n;
+    };
+    const std::array<size_t, 4> young = distinct(0.0f);
+    for (float base : {131072.0f - 4096.0f, 4194304.0f}) {
+        const std::array<size_t, 4> old = distinct(base);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_GE(young[c], 1500u) << "hash " << c;  // the float hashes collide on some steps even then
+            EXPECT_GE(old[c], young[c] * 95 / 100) << "hash " << c << " from " << base;
+        }
+    }
 }
 
 TEST(ShaderLibNoise, DeterministicAcrossPixelsAndFrames) {
