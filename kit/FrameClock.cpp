@@ -9,7 +9,7 @@
 
 namespace kit {
 
-FrameClock::FrameClock(int64_t creationNs) : creationNs_(creationNs - startingAgeNs()) {}
+FrameClock::FrameClock(int64_t creationNs) : creationNs_(creationNs - startingAgeNs()), held_(startsHeld()) {}
 
 #ifdef ZI_AGED_CLOCK
 // Test fixture build only: hours as a decimal number, 0 to 10 years; anything else means a new instance.
@@ -21,8 +21,10 @@ int64_t FrameClock::startingAgeNs() {
     if (end == text.c_str() || !(hours > 0.0) || hours > 87600.0) return 0;
     return static_cast<int64_t>(hours * 3600.0 * 1e9);
 }
+bool FrameClock::startsHeld() { return platform::envPresent("ZI_AGED_CLOCK_HELD"); }
 #else
 int64_t FrameClock::startingAgeNs() { return 0; }
+bool FrameClock::startsHeld() { return false; }
 #endif
 
 namespace {
@@ -52,7 +54,11 @@ void FrameClock::update(ClockMode mode, double hostTime, int64_t nowNs) {
         deltaTime_ = static_cast<float>(d);
         last_ = t;
     } else {
-        const int64_t n = nowNs - creationNs_;
+        int64_t n = nowNs - creationNs_;
+#ifdef ZI_AGED_CLOCK
+        // Test fixture build only: the driver's host time stands for the seconds since construction.
+        if (held_) n = std::isfinite(hostTime) && std::fabs(hostTime) < 3e9 ? std::llround(hostTime * 1e9) : 0;
+#endif
         // Nanoseconds are exact in a double for 104 days; seconds to the nanosecond for far longer.
         const double seconds = static_cast<double>(n) * 1e-9;
         // Unclamped: the first frame's step is the whole time since construction, and a clock set back

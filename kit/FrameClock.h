@@ -32,9 +32,14 @@ public:
     // build reads ZI_AGED_CLOCK_HOURS at each construction, so a show driver can make each instance as if
     // it had been created that many hours ago.
     static int64_t startingAgeNs();
+    // False in every shipped build. The aged fixture build reads ZI_AGED_CLOCK_HELD at each construction:
+    // such an instance's real-time clock reads the host time as its seconds since construction, so a show
+    // driver can hold it at exact times of any age.
+    static bool startsHeld();
 
 private:
     int64_t creationNs_;
+    bool held_ = false;
     int frame_ = 0;
     float time_ = 0.0f;
     float deltaTime_ = 0.0f;

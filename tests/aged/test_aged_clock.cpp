@@ -1,6 +1,8 @@
 // The frame clock as the aged fixture build compiles it (ZI_AGED_CLOCK): an instance made while
-// ZI_AGED_CLOCK_HOURS is set starts its real-time clock that many hours back. The shipped build never reads
-// the variable (tests/unit/test_frame_clock.cpp, and the ctest AgedClockOnlyInFixture on the binaries).
+// ZI_AGED_CLOCK_HOURS is set starts its real-time clock that many hours back; one made while
+// ZI_AGED_CLOCK_HELD is set reads the host time as its seconds since construction. The shipped build never
+// reads either variable (tests/unit/test_frame_clock.cpp, and the ctest AgedClockOnlyInFixture on the
+// binaries).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,5 +54,21 @@ INSTANTIATE_TEST_SUITE_P(Values, AgedClock,
                                          AgeCase{std::string(""), 1.0}, AgeCase{std::string("ten"), 1.0},
                                          AgeCase{std::string("-3"), 1.0}, AgeCase{std::string("nan"), 1.0},
                                          AgeCase{std::string("1e9"), 1.0}));
+
+// A held instance's real-time clock reads the host time it is sent, whatever the wall clock does; the
+// variable is read at construction only.
+TEST(AgedClock, HeldClockReadsTheHostTime) {
+    setenv("ZI_AGED_CLOCK_HELD", "1", 1);
+    kit::FrameClock held(5'000'000'000);
+    unsetenv("ZI_AGED_CLOCK_HELD");
+    kit::FrameClock free(5'000'000'000);
+    const double week = 604800.0;
+    held.update(kit::ClockMode::Realtime, week, 9'000'000'000);
+    free.update(kit::ClockMode::Realtime, week, 9'000'000'000);
+    EXPECT_NEAR(held.time(), std::fmod(week, 4096.0), 1e-3);
+    EXPECT_NEAR(free.time(), 4.0f, 1e-5f);
+    held.update(kit::ClockMode::Realtime, week + 0.25, 1'000'000'000);  // the wall clock set back
+    EXPECT_NEAR(held.deltaTime(), 0.25f, 1e-6f);
+}
 
 }  // namespace

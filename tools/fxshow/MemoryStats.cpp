@@ -1,5 +1,6 @@
 #include "tools/fxshow/MemoryStats.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -22,20 +23,25 @@ Cell cell(const std::vector<float>& rgba, size_t width, size_t height, int colum
 
 }  // namespace
 
-void MemoryWindow::add(const std::vector<float>& rgba, size_t width, size_t height, int depth) {
+void MemoryWindow::add(const std::vector<float>& rgba, size_t width, size_t height, int depth, double sent,
+                       double step) {
     if (width < 64 || height < 4 || rgba.size() < width * height * 4) return;
     const Cell state = cell(rgba, width, height, 2);   // frames remembered, passes, stateDt, pre
     const Cell counts = cell(rgba, width, height, 5);  // stateDt, echoCount, input, 1
     const Cell ages = cell(rgba, width, height, 6);
     const Cell echoes = cell(rgba, width, height, 7);  // the captured inputs' red, newest first
     ++f_.frames;
-    if (lastFrames_ >= 0 && state[0] != lastFrames_ + 1.0f) ++f_.stalls;
+    // The memory test effect counts its frames modulo 1024.
+    if (lastFrames_ >= 0 && state[0] != std::fmod(lastFrames_ + 1.0f, 1024.0f)) ++f_.stalls;
     lastFrames_ = state[0];
-    const float dt = state[2];
+    if (static_cast<double>(state[0]) != std::fmod(sent, 1024.0)) ++f_.restarts;
+    const float dt = counts[0];  // the effect pass's stateDt, exact
     if (!(dt > 0.0f && dt <= 1.0f / 15.0f + 1e-6f)) {
         ++f_.badDt;
+        f_.maxDtError = std::max(f_.maxDtError, 1.0);
     } else {
         dtSum_ += dt;
+        f_.maxDtError = std::max(f_.maxDtError, std::fabs(static_cast<double>(dt) - step));
     }
     bool ordered = static_cast<int>(std::lround(counts[1])) == depth;
     for (int k = 0; k < depth && k < 4; ++k) {

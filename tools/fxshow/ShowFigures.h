@@ -24,6 +24,7 @@ struct ShowFigures {
     uint64_t failedFrames = 0;       // code 17 answered failure on a valid frame
     uint64_t wearChecks = 0, wearFaults = 0;
     uint64_t windows = 0;
+    uint64_t debrisWraps = 0;        // debris windows whose old probe's debris time wrapped within them
     long firstResidentKiB = 0, lastResidentKiB = 0, peakResidentKiB = 0;
     long firstHeapKiB = 0, lastHeapKiB = 0;  // allocated and not freed (glibc), 0 where unknown
     std::vector<std::string> wearNotes;

@@ -1,22 +1,14 @@
 // fxshow: a show-length run of any FFGL 2.x plug-in binary through our own host (Show.h), by default the
 // aged fixture build of ZizEdovov, whose real-time clock can start as if the instance had been made hours
-// ago. Prints the figures and every check's count of faults.
-//
-//   fxshow [--plugin PATH] [--memory-plugin PATH|none] [--clock host|realtime] [--minutes M]
-//          [--age-hours H] [--size WxH] [--instances N] [--window-every S] [--window-patterns N]
-//          [--progress S] [--verbose]
-//
-// --memory-plugin: a build of the memory test effect for the memory windows, by default the aged one
-// built beside fxshow with the tests; "none" leaves them out.
-//
-// Exit status 0 when no fault was found, 1 when one was, 2 for a usage error.
-// Needs an X display (under Xvfb: source scripts/xvfb.sh; zi_start_xvfb).
+// ago or be held at the times its driver sends. Prints the figures and every check's count of faults; the
+// options are in kUsage (--help).
 #include <GL/glew.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/GLContext.h"
 #include "host/PluginHost.h"
@@ -31,9 +23,38 @@ struct Options {
 #else
     std::string memoryPlugin = "none";
 #endif
+#ifdef ZI_AGED_CLOCK_PLUGIN
+    std::string clockPlugin = ZI_AGED_CLOCK_PLUGIN;
+#else
+    std::string clockPlugin = "none";
+#endif
     fxshow::ShowOptions show;
     bool help = false;
 };
+
+// Hours as "2,24,168": each above 0.
+bool ages(const char* text, std::vector<double>& out) {
+    out.clear();
+    const char* p = text;
+    while (*p) {
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p || !(v > 0.0) || v > 87600.0) return false;
+        out.push_back(v);
+        p = end;
+        if (*p == ',') ++p;
+        else if (*p) return false;
+    }
+    return !out.empty();
+}
+
+bool size(const char* text, uint32_t& w, uint32_t& h) {
+    unsigned a = 0, b = 0;
+    if (std::sscanf(text, "%ux%u", &a, &b) != 2 || a < 16 || b < 16 || a > 4096 || b > 4096) return false;
+    w = a;
+    h = b;
+    return true;
+}
 
 bool number(const char* text, double& out) {
     char* end = nullptr;
@@ -47,13 +68,19 @@ const char* const kUsage =
     "  --plugin PATH          the plug-in (default: the aged build ZizEdovovAged)\n"
     "  --memory-plugin PATH   the memory test effect for the memory windows (default: ZizMemoryFxAged when\n"
     "                         built with the tests); none leaves the windows out\n"
+    "  --clock-plugin PATH    the clock test effect for the clock probe (default: ZizTestFxAged when built\n"
+    "                         with the tests); none leaves the probe out\n"
     "  --clock host|realtime  the plug-in's frame clock: the host's time or the real-time clock (realtime)\n"
     "  --minutes M            show time, at 60 steps per second (60)\n"
-    "  --age-hours H          real-time clock: how long ago the show and the old probes were made (10)\n"
+    "  --age-hours H          real-time clock: how long ago the show's own instances were made (10)\n"
+    "  --probe-ages H,H,...   hours of the old probes' clocks in every window (2,24,168)\n"
     "  --size WxH             each instance's viewport, 16 to 4096 (128x72)\n"
     "  --instances N          instances on the context, 1 to 3 (3)\n"
     "  --window-every S       show seconds between measurement windows (600)\n"
-    "  --window-patterns N    glitch steps each probe shows in a window, at least 8 (120)\n"
+    "  --window-patterns N    glitch steps each pattern probe draws in a window, at least 8 (120)\n"
+    "  --variety-steps N      steps of each random choice the model runs per age, 300 to 100000 (1000)\n"
+    "  --glyph-size WxH       the glyph probe's picture (960x1080)\n"
+    "  --glyph-frames N       glyph pictures per age, 1/240 s apart; below 2 leaves the probe out (9)\n"
     "  --progress S           a progress line every S seconds of show (0: none)\n"
     "  --verbose              every window's figures and every cycle's memory\n"
     "  -h, --help             this text\n"
@@ -75,15 +102,18 @@ bool parse(int argc, char** argv, Options& o) {
             o.plugin = argv[++i];
         } else if (std::strcmp(a, "--memory-plugin") == 0) {
             o.memoryPlugin = argv[++i];
+        } else if (std::strcmp(a, "--clock-plugin") == 0) {
+            o.clockPlugin = argv[++i];
+        } else if (std::strcmp(a, "--probe-ages") == 0) {
+            if (!ages(argv[++i], o.show.probeAges)) return false;
+        } else if (std::strcmp(a, "--glyph-size") == 0) {
+            if (!size(argv[++i], o.show.glyphWidth, o.show.glyphHeight)) return false;
         } else if (std::strcmp(a, "--clock") == 0) {
             const std::string c = argv[++i];
             if (c != "host" && c != "realtime") return false;
             o.show.hostClock = c == "host";
         } else if (std::strcmp(a, "--size") == 0) {
-            unsigned w = 0, h = 0;
-            if (std::sscanf(argv[++i], "%ux%u", &w, &h) != 2 || w < 16 || h < 16 || w > 4096 || h > 4096) return false;
-            o.show.width = w;
-            o.show.height = h;
+            if (!size(argv[++i], o.show.width, o.show.height)) return false;
         } else if (!number(argv[++i], v)) {
             return false;
         } else if (std::strcmp(a, "--minutes") == 0) {
@@ -98,6 +128,12 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (std::strcmp(a, "--window-patterns") == 0) {
             if (v < 8) return false;
             o.show.windowPatterns = static_cast<int>(v);
+        } else if (std::strcmp(a, "--variety-steps") == 0) {
+            if (v < 300 || v > 100000) return false;
+            o.show.varietySteps = static_cast<int>(v);
+        } else if (std::strcmp(a, "--glyph-frames") == 0) {
+            if (v > 1000) return false;
+            o.show.glyphFrames = static_cast<int>(v);
         } else if (std::strcmp(a, "--progress") == 0) {
             o.show.progressEvery = v;
         } else {
@@ -109,14 +145,18 @@ bool parse(int argc, char** argv, Options& o) {
 
 void print(const fxshow::ShowFigures& f, const Options& o) {
     const auto u = [](uint64_t v) { return static_cast<unsigned long long>(v); };
-    std::printf("fxshow %s (memory windows: %s), %s clock, instances %d (+ probes), %ux%u, age %.2f h\n",
-                o.plugin.c_str(), o.memoryPlugin.c_str(),
+    std::string probeAges;
+    for (double h : o.show.probeAges) probeAges += (probeAges.empty() ? "" : ",") + std::to_string(h).substr(0, 6);
+    std::printf("fxshow %s (memory windows: %s, clock probe: %s), %s clock, instances %d (+ probes), %ux%u, "
+                "age %.2f h, probes %s h\n",
+                o.plugin.c_str(), o.memoryPlugin.c_str(), o.clockPlugin.c_str(),
                 o.show.hostClock ? "host" : "real-time", o.show.instances, o.show.width, o.show.height,
-                o.show.hostClock ? 0.0 : o.show.ageHours);
+                o.show.hostClock ? 0.0 : o.show.ageHours, probeAges.c_str());
     std::printf("  show %.0f s in %llu steps, host time sent forwards %.0f s (last %.1f s)\n", f.showSeconds,
                 u(f.showFrames), f.hostSecondsSent, f.lastHostTime);
-    std::printf("  calls %llu, frames %llu, instances made %llu, measurement windows %llu\n", u(f.calls.calls),
-                u(f.instanceFrames), u(f.instancesMade), u(f.windows));
+    std::printf("  calls %llu, frames %llu, instances made %llu, measurement windows %llu (debris across its wrap: "
+                "%llu)\n",
+                u(f.calls.calls), u(f.instanceFrames), u(f.instancesMade), u(f.windows), u(f.debrisWraps));
     std::printf("  faults: GL errors %llu, host-state changes %llu, failed frames %llu\n", u(f.calls.glErrors),
                 u(f.calls.stateChanges), u(f.failedFrames));
     std::printf("  faults: invalid pictures %llu of %llu checked\n", u(f.invalidPictures), u(f.pictureChecks));
@@ -169,9 +209,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fxshow: %s\n", memory.error().c_str());
         return 1;
     }
+    host::PluginLibrary clock;
+    if (o.clockPlugin != "none" && !clock.load(o.clockPlugin)) {
+        std::fprintf(stderr, "fxshow: %s\n", clock.error().c_str());
+        return 1;
+    }
     fxshow::ShowFigures figures;
     {
-        fxshow::Show show(library, o.show, memory.loaded() ? &memory : nullptr);
+        fxshow::Show show(library, o.show, memory.loaded() ? &memory : nullptr, clock.loaded() ? &clock : nullptr);
         if (!show.setUp()) {
             std::fprintf(stderr, "fxshow: the show could not be set up\n");
             print(show.figures(), o);
