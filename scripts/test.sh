@@ -16,7 +16,7 @@ ctest --test-dir build --output-on-failure -j1
 # A short show: the aged build's instances made 10 hours back in the real-time clock, then the host clock;
 # every call and picture checked, and in windows at its start and end probes of the clock, the glitch
 # pattern, the variety of the random choices, the glyph scroll, debris and effect memory at ages up to a week
-# against young ones (README, "Show-length check").
+# against young ones (docs/testing.md, "Show-length check").
 LP_NUM_THREADS=0 build/tools/fxshow/fxshow --clock realtime --age-hours 10 --minutes 0.25 --instances 2 \
   --size 256x16 --window-every 15 --window-patterns 24
 LP_NUM_THREADS=0 build/tools/fxshow/fxshow --clock host --minutes 0.25 --instances 1 --size 256x16 \
