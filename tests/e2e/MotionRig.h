@@ -48,8 +48,10 @@ inline ParamList steadyDadiri(ParamList more) {
 }
 
 // `frames` frames 1/60 s apart into a host framebuffer cleared to transparent black before each; `hostState`
-// (when given) is set after the host binds its framebuffer and undone after the call. The last picture.
-inline host::Picture render(const ParamList& params, int frames, const std::function<void()>& hostState = nullptr) {
+// (when given) is set after the host binds its framebuffer and undone after the call; `afterCall` (when
+// given) runs right after the call, before the undoing. The last picture.
+inline host::Picture render(const ParamList& params, int frames, const std::function<void()>& hostState = nullptr,
+                            const std::function<void()>& afterCall = nullptr) {
     host::Picture out;
     host::PluginLibrary* lib = e2e::dadiri();
     if (!lib) return out;
@@ -75,12 +77,14 @@ inline host::Picture render(const ParamList& params, int frames, const std::func
         if (hostState) hostState();
         fx.setTime(10.0 + f / 60.0);
         EXPECT_EQ(fx.processFrame(input.record(), fb.fbo()), kit::kFFSuccess) << "frame " << f;
+        if (afterCall) afterCall();
         glDisable(GL_BLEND);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_COLOR_LOGIC_OP);
         glLogicOp(GL_COPY);
         glDisable(GL_RASTERIZER_DISCARD);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        for (GLuint unit = 0; unit < host::GLState::kUnits; ++unit) glBindSampler(unit, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     out.width = kW;

@@ -94,4 +94,56 @@ TEST_F(HostStateFields, LogicOpAndRasterizerDiscardOnlyReachTheFinalDraw) {
     EXPECT_EQ(wrong, 0) << "bytes that differ from the clean picture after frames with rasterizer discard";
 }
 
+// A sampler object the host leaves bound on a unit overrides the filtering and wrapping of any texture
+// sampled there. Bound on every unit the plug-in may use, it reaches none of the passes, the final draw into
+// the host's framebuffer included (it samples the plug-in's own textures), and it is bound again afterwards.
+TEST_F(HostStateFields, HostSamplerObjectsReachNoPassAndComeBack) {
+    struct SamplerKind {
+        const char* what;
+        GLint filter;
+        GLint wrap;
+    };
+    constexpr GLfloat kMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+    constexpr GLuint kUnits = host::GLState::kUnits;
+    for (const float renderScale : {1.0f, 3.0f}) {
+        const ParamList params = steadyDadiri({{"Motion_Mode", 1}, {"Render_Scale", renderScale}});
+        const host::Picture clean = render(params, kFrames);
+        ASSERT_FALSE(clean.rgba.empty());
+        for (const SamplerKind k : {SamplerKind{"nearest, repeat", GL_NEAREST, GL_REPEAT},
+                                    SamplerKind{"linear, clamp to a magenta border", GL_LINEAR, GL_CLAMP_TO_BORDER}}) {
+            SCOPED_TRACE(std::string(k.what) + (renderScale > 1.5f ? ", 50%" : ", full scale"));
+            GLuint samplers[kUnits] = {};
+            glGenSamplers(kUnits, samplers);
+            for (GLuint s : samplers) {
+                glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, k.filter);
+                glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, k.filter);
+                glSamplerParameteri(s, GL_TEXTURE_WRAP_S, k.wrap);
+                glSamplerParameteri(s, GL_TEXTURE_WRAP_T, k.wrap);
+                glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, kMagenta);
+            }
+            host::GLState before;
+            int changed = 0;
+            const host::Picture dirty = render(
+                params, kFrames,
+                [&] {
+                    // A different sampler on every unit, so that one put back on the wrong unit shows.
+                    for (GLuint unit = 0; unit < kUnits; ++unit) glBindSampler(unit, samplers[unit]);
+                    before = host::GLState::capture();
+                },
+                [&] {
+                    const host::GLState after = host::GLState::capture();
+                    if (!(before == after) && changed++ < 2)
+                        ADD_FAILURE() << "the host's GL state changed:\n" << before.difference(after);
+                });
+            glDeleteSamplers(kUnits, samplers);
+            EXPECT_EQ(changed, 0) << "frames after which the host's GL state differs";
+            ASSERT_EQ(dirty.rgba.size(), clean.rgba.size());
+            int wrong = 0;
+            for (size_t i = 0; i < clean.rgba.size(); ++i) wrong += dirty.rgba[i] != clean.rgba[i] ? 1 : 0;
+            EXPECT_EQ(wrong, 0) << "bytes of " << clean.rgba.size()
+                                << " that differ from the clean picture with the host's sampler objects";
+        }
+    }
+}
+
 }  // namespace
