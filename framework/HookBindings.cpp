@@ -1,5 +1,7 @@
 #include "framework/HookBindings.h"
 
+#include "kit/Scoped.h"
+
 namespace framework {
 
 int HookBindings::declare(const std::string& name) {
@@ -27,7 +29,9 @@ GLint HookBindings::location(int handle, bool lean) const {
 
 bool HookBindings::bindTexture(GLuint unit, GLuint texture) {
     if (!isFreeUnit(unit)) return false;
-    glActiveTexture(GL_TEXTURE0 + unit);
+    // Through the frame's record, with a GL call whatever it knows (the hook may have selected units by
+    // hand), so that a host's sampler object comes off this unit too.
+    kit::reselectTextureUnit(unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     boundUnits_ |= 1u << unit;
     return true;
@@ -37,7 +41,7 @@ bool HookBindings::unbindAll() {
     if (!boundUnits_) return false;
     for (GLuint unit = 0; unit < 32; ++unit) {
         if (!(boundUnits_ & (1u << unit))) continue;
-        glActiveTexture(GL_TEXTURE0 + unit);
+        kit::reselectTextureUnit(unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     boundUnits_ = 0;

@@ -3,26 +3,51 @@
 // selected), as the kit documents for programs and textures.
 #pragma once
 
+#include <cstdint>
+
 #include "kit/GL.h"
 
 namespace kit {
 
-// What a frame knows of the bindings while it is open: the draw framebuffer and the selected texture
-// unit. Scoped bindings then restore from here instead of asking GL, skip selecting a unit that is
-// selected already, and keep the record up to date. Inside a frame they bind the draw framebuffer alone:
-// nothing of the plug-in reads from a framebuffer, so the host's read binding is never touched. Code inside
-// a frame that selects a unit by hand does it through selectTextureUnit(), or calls forgetTextureUnit()
-// afterwards. Render thread only.
+// What a frame knows of the bindings while it is open: the draw framebuffer, the selected texture unit and
+// the host's sampler objects it took off. Scoped bindings then restore from here instead of asking GL, skip
+// selecting a unit that is selected already, and keep the record up to date. Inside a frame they bind the
+// draw framebuffer alone: nothing of the plug-in reads from a framebuffer, so the host's read binding is
+// never touched. Code inside a frame that selects a unit by hand does it through selectTextureUnit() or
+// reselectTextureUnit(), or calls forgetTextureUnit() afterwards. Render thread only.
+//
+// A sampler object the host left on a unit would override the filtering and wrapping of every texture the
+// frame binds there. The first time the frame selects a unit, it asks which sampler is bound on it (one query,
+// the unit is selected already) and takes a host's sampler off for the frame; closing the frame binds it
+// again. Units the frame never selects are never asked about. The plug-in's units are all below 32.
 struct FrameBindings {
     static constexpr GLint kUnitUnknown = -1;   // not selected by the frame yet: the host's unit
     static constexpr GLint kUnitChanged = -2;   // changed behind the record: select again before use
+    static constexpr GLuint kSamplerUnits = 32;
     bool known = false;
     GLint draw = 0;
     GLint activeUnit = kUnitUnknown;
+    uint32_t samplersAsked = 0;  // units whose sampler binding this frame has read
+    uint32_t samplersTaken = 0;  // units whose host sampler is off until the frame closes
+    GLuint hostSampler[kSamplerUnits] = {};
 };
 inline FrameBindings& frameBindings() {
     thread_local FrameBindings b;
     return b;
+}
+
+// Right after the frame selected `unit`: on the first selection in the frame, takes off a host's sampler.
+inline void keepHostSamplerOut(FrameBindings& b, GLuint unit) {
+    if (unit >= FrameBindings::kSamplerUnits) return;
+    const uint32_t bit = 1u << unit;
+    if (b.samplersAsked & bit) return;
+    b.samplersAsked |= bit;
+    GLint sampler = 0;
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    if (sampler == 0) return;
+    b.hostSampler[unit] = static_cast<GLuint>(sampler);
+    b.samplersTaken |= bit;
+    glBindSampler(unit, 0);
 }
 
 // Selects a texture unit (0, 1, ...); without a GL call when the open frame knows it is selected.
@@ -30,7 +55,9 @@ inline void selectTextureUnit(GLuint unit) {
     FrameBindings& b = frameBindings();
     if (b.known && b.activeUnit == static_cast<GLint>(unit)) return;
     glActiveTexture(GL_TEXTURE0 + unit);
-    if (b.known) b.activeUnit = static_cast<GLint>(unit);
+    if (!b.known) return;
+    b.activeUnit = static_cast<GLint>(unit);
+    keepHostSamplerOut(b, unit);
 }
 
 // After code that may have selected a unit without the record (an effect's hook, units bound by hand):
@@ -44,20 +71,27 @@ inline void forgetTextureUnit() {
 inline void reselectTextureUnit(GLuint unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     FrameBindings& b = frameBindings();
-    if (b.known) b.activeUnit = static_cast<GLint>(unit);
+    if (!b.known) return;
+    b.activeUnit = static_cast<GLint>(unit);
+    keepHostSamplerOut(b, unit);
 }
 
 // Opens a frame with the draw framebuffer binding in force (read once from GL by the caller). Closing it
-// leaves unit 0 selected if the frame selected another (or lost track), and puts back whatever was known
-// before.
+// binds the host's sampler objects again, leaves unit 0 selected if the frame selected another (or lost
+// track), and puts back whatever was known before.
 class ScopedFrameBindings {
 public:
     explicit ScopedFrameBindings(GLint draw) : saved_(frameBindings()) {
-        frameBindings() = FrameBindings{true, draw, FrameBindings::kUnitUnknown};
+        FrameBindings& b = frameBindings();
+        b = FrameBindings{};
+        b.known = true;
+        b.draw = draw;
     }
     ~ScopedFrameBindings() {
-        const GLint unit = frameBindings().activeUnit;
-        if (unit != 0 && unit != FrameBindings::kUnitUnknown) glActiveTexture(GL_TEXTURE0);
+        const FrameBindings& b = frameBindings();
+        for (GLuint unit = 0; unit < FrameBindings::kSamplerUnits; ++unit)
+            if (b.samplersTaken & (1u << unit)) glBindSampler(unit, b.hostSampler[unit]);
+        if (b.activeUnit != 0 && b.activeUnit != FrameBindings::kUnitUnknown) glActiveTexture(GL_TEXTURE0);
         frameBindings() = saved_;
     }
     ScopedFrameBindings(const ScopedFrameBindings&) = delete;

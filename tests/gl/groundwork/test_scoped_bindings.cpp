@@ -1,10 +1,14 @@
 // Scoped bindings inside a frame that knows the host's bindings: the draw framebuffer is bound alone and
 // restored from the frame's record (not asked of GL), the host's read binding is never touched, nested
 // bindings unwind in order, texture units end unbound with unit 0
-// selected; outside a frame they ask GL as before. The names say what is left: a Restoring binding puts back
+// selected, a host's sampler object is off the units the frame selects until it closes; outside a frame they
+// ask GL as before. The names say what is left: a Restoring binding puts back
 // what was there, a Resetting one leaves 0 whatever was there.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "framework/HookBindings.h"
 #include "kit/Scoped.h"
 #include "pipeline/groundwork/PassProgram.h"
 #include "pipeline/groundwork/RenderTarget.h"
@@ -103,6 +107,52 @@ TEST_F(ScopedBindings, TextureUnitsEndUnboundWithUnitZeroSelected) {
         }
         glActiveTexture(GL_TEXTURE0);
     }
+}
+
+// A sampler object the host left on a unit would override the filtering of the frame's textures there: the
+// frame takes it off each unit it selects, however it selects it, and binds it back when it closes. A unit
+// the frame never selects keeps the host's sampler throughout.
+TEST_F(ScopedBindings, HostSamplersAreOffTheUnitsAFrameSelectsUntilItCloses) {
+    GLuint samplers[2] = {0, 0};
+    glGenSamplers(2, samplers);
+    constexpr GLuint kUntouched = 6;
+    const auto samplerOn = [](GLuint unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        const GLint s = binding(GL_SAMPLER_BINDING);
+        kit::forgetTextureUnit();
+        return s;
+    };
+    framework::HookBindings hooks;
+    struct Case {
+        const char* what;
+        GLuint unit;
+        std::function<void()> select;
+    };
+    const Case cases[] = {
+        {"a scoped texture", 1, [&] { kit::ResettingTexture t(1, tex(0)); }},
+        {"selected through the record", 3, [] { kit::selectTextureUnit(3); }},
+        {"selected again by hand", 4, [] { kit::reselectTextureUnit(4); }},
+        {"a hook's texture", 13, [&] { EXPECT_TRUE(hooks.bindTexture(13, tex(0)) && hooks.unbindAll()); }},
+    };
+    for (const Case& c : cases) {
+        glBindSampler(c.unit, samplers[0]);
+        glBindSampler(kUntouched, samplers[1]);
+        glActiveTexture(GL_TEXTURE0);
+        {
+            kit::ScopedFrameBindings frame(0);
+            c.select();
+            c.select();  // the second time finds it off already
+            EXPECT_EQ(samplerOn(c.unit), 0) << c.what;
+            EXPECT_EQ(samplerOn(kUntouched), static_cast<GLint>(samplers[1])) << c.what;
+        }
+        EXPECT_EQ(binding(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << c.what;
+        EXPECT_EQ(samplerOn(c.unit), static_cast<GLint>(samplers[0])) << c.what << ": the host's sampler back";
+        EXPECT_EQ(samplerOn(kUntouched), static_cast<GLint>(samplers[1])) << c.what;
+        glBindSampler(c.unit, 0);
+        glBindSampler(kUntouched, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glDeleteSamplers(2, samplers);
 }
 
 // Outside a frame, with something else bound before each: the restoring ones put it back, the resetting
