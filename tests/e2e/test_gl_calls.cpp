@@ -1,6 +1,7 @@
 // The GL stream of a steady frame, counted by fxbench's call layer between the built plug-in and GL: the
 // host's state is asked for once per frame (at most ten questions, whatever the passes and whatever the
-// host left on), no uniform goes to a location the program lacks, no unit or texture is selected twice.
+// host left on, and one more for each texture unit the frame selects: the sampler object bound there), no
+// uniform goes to a location the program lacks, no unit or texture is selected twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +64,8 @@ TEST_F(GLCalls, SteadyFrameAsksTheHostStateOnceAndSendsNothingInVain) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         EXPECT_GE(counts.draws, 4u) << "the frame was counted";
-        EXPECT_LE(counts.stateQueries, 10u);
+        EXPECT_GT(counts.unitsSelected, 0u);
+        EXPECT_LE(counts.stateQueries, 10u + counts.unitsSelected);
         EXPECT_EQ(counts.uniformsAtMinusOne, 0u);
         EXPECT_EQ(counts.redundantActiveTexture, 0u);
         EXPECT_EQ(counts.redundantBindTexture, 0u);
@@ -99,7 +101,8 @@ TEST_F(GLCalls, HooksAskOnlyForTheOtherDrawBuffers) {
     EXPECT_GE(counts.draws, 4u) << "the frame was counted";
     GLint drawBuffers = 8;
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
-    EXPECT_LE(counts.stateQueries, 10u + 2u * static_cast<uint64_t>(std::min(drawBuffers, 16) - 2));
+    EXPECT_LE(counts.stateQueries,
+              10u + counts.unitsSelected + 2u * static_cast<uint64_t>(std::min(drawBuffers, 16) - 2));
     fb.release();
     input.release();
 }

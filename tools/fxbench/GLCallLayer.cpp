@@ -33,6 +33,7 @@ struct Layer {
     GLCallCounts counts;
     // What the counted frame has selected so far; unknown until it sets it.
     GLint activeUnit = -1;
+    uint64_t unitsSeen = 0;  // units 0..63 the counted frame has selected
     std::map<GLint, GLuint> boundOnUnit;
     GLint program = -1;
     // Per-draw timing.
@@ -125,6 +126,11 @@ void GLAPIENTRY countedActiveTexture(GLenum unit) {
     if (l.counting) {
         if (l.activeUnit == static_cast<GLint>(unit)) ++l.counts.redundantActiveTexture;
         l.activeUnit = static_cast<GLint>(unit);
+        const GLuint u = unit - GL_TEXTURE0;
+        if (u < 64 && !(l.unitsSeen & (uint64_t{1} << u))) {
+            l.unitsSeen |= uint64_t{1} << u;
+            ++l.counts.unitsSelected;
+        }
     }
     realActiveTexture(unit);
 }
@@ -173,6 +179,7 @@ const char* passOf(GLint program) {
     X(BindBufferBase, C) \
     X(BufferData, C) \
     X(BufferSubData, C) \
+    X(BindSampler, C) \
     X(ClearBufferfv, C) \
     X(DrawBuffers, C) \
     X(DrawArraysInstanced, C) \
@@ -287,6 +294,7 @@ void startCounting() {
     for (Slot& s : l.slots) s.calls = 0;
     l.counts = GLCallCounts();
     l.activeUnit = -1;
+    l.unitsSeen = 0;
     l.boundOnUnit.clear();
     l.program = -1;
     l.counting = true;

@@ -27,6 +27,7 @@ struct GLCallCounts {
     uint64_t redundantActiveTexture = 0;  // selecting the unit already selected
     uint64_t redundantBindTexture = 0;    // binding the texture the selected unit already holds
     uint64_t redundantUseProgram = 0;     // using the program already in use
+    uint64_t unitsSelected = 0;           // different texture units selected
     uint64_t draws = 0;
 };
 
