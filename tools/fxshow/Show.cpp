@@ -42,6 +42,9 @@ constexpr long kMemorySlackKiB = 64 * 1024;
 constexpr uint32_t kNumbered = 32;                         // memory probes' inputs, red 7 .. 224
 // One pixel column per cell channel and more; wide and low, so the analysis fields stay small.
 constexpr uint32_t kMemoryWidth = 256, kMemoryHeight = 16;
+// The debris probes draw at a size of their own: the disc crosses the picture's width in the same time at
+// any size, so on a wide show viewport it moves too fast for the motion field and nothing would spawn.
+constexpr uint32_t kDebrisWidth = 256, kDebrisHeight = 16;
 constexpr int kMemoryDepth = 2;                            // the memory test effect's echo history
 constexpr int kMemoryMeasured = 200;
 constexpr double kPeriod = 4096.0;      // the wrap of the clock's `time` and of the debris time, seconds
@@ -102,6 +105,28 @@ double discX(uint64_t step) {
 constexpr double kDiscY = 0.45, kDiscRadius = 0.25;  // in picture heights
 
 bool within(double ratio, double lo, double hi) { return std::isfinite(ratio) && ratio >= lo && ratio <= hi; }
+
+// The keyed disc walking there and back, one picture per step of its cycle, at w x h.
+bool makeWalk(uint32_t W, uint32_t H, std::vector<std::unique_ptr<host::InputTexture>>& walk) {
+    for (uint64_t k = 0; k < kWalkSteps; ++k) {
+        host::Picture pic = host::Picture::filled(W, H, 0, 0, 0, 0);
+        const double cx = discX(k) * W, cy = kDiscY * H, r = kDiscRadius * H;
+        for (uint32_t y = 0; y < H; ++y)
+            for (uint32_t x = 0; x < W; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                if (dx * dx + dy * dy >= r * r) continue;
+                uint8_t* px = pic.at(x, y);
+                px[0] = static_cast<uint8_t>(40 + 200 * x / W);
+                px[1] = static_cast<uint8_t>(40 + 200 * y / H);
+                px[2] = 128;
+                px[3] = 255;
+            }
+        auto t = std::make_unique<host::InputTexture>();
+        if (!t->create(pic)) return false;
+        walk.push_back(std::move(t));
+    }
+    return true;
+}
 
 // The debris time after a debris frame at host time `now`, as the plug-in adds it up: the frame interval
 // (1/60 without an earlier frame or when the time did not advance, else the step clamped to [1/240, 1/15])
@@ -207,23 +232,7 @@ bool Show::setUp() {
         params_.push_back(p);
     }
     const uint32_t W = o_.width, H = o_.height;
-    for (uint64_t k = 0; k < kWalkSteps; ++k) {
-        host::Picture pic = host::Picture::filled(W, H, 0, 0, 0, 0);
-        const double cx = discX(k) * W, cy = kDiscY * H, r = kDiscRadius * H;
-        for (uint32_t y = 0; y < H; ++y)
-            for (uint32_t x = 0; x < W; ++x) {
-                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-                if (dx * dx + dy * dy >= r * r) continue;
-                uint8_t* px = pic.at(x, y);
-                px[0] = static_cast<uint8_t>(40 + 200 * x / W);
-                px[1] = static_cast<uint8_t>(40 + 200 * y / H);
-                px[2] = 128;
-                px[3] = 255;
-            }
-        auto t = std::make_unique<host::InputTexture>();
-        if (!t->create(pic)) return false;
-        walk_.push_back(std::move(t));
-    }
+    if (!makeWalk(W, H, walk_) || !makeWalk(kDebrisWidth, kDebrisHeight, debrisWalk_)) return false;
     host::Picture ramp = host::Picture::filled(W, H, 0, 0, 0, 255);
     for (uint32_t y = 0; y < H; ++y)
         for (uint32_t x = 0; x < W; ++x) {
@@ -247,7 +256,9 @@ bool Show::setUp() {
         if (!make(p, W, H, o_.ageHours)) return false;
     }
     // The probes' clocks are held at the times the windows send them.
-    if (!make(oldPattern_, W, H, 0, Kind::Effect, true) || !make(oldDebris_, W, H, o_.ageHours)) return false;
+    if (!make(oldPattern_, W, H, 0, Kind::Effect, true) ||
+        !make(oldDebris_, kDebrisWidth, kDebrisHeight, o_.ageHours))
+        return false;
     if (o_.glyphFrames > 1 && !make(glyph_, o_.glyphWidth, o_.glyphHeight, 0, Kind::Effect, true)) return false;
     if (clockLib_ && !make(clock_, kClockWidth, kClockHeight, 0, Kind::Clock, true)) return false;
     if (memory_) {
@@ -445,7 +456,7 @@ void Show::stepOldDebris(double step) {
     debrisSettings([&](const char* n, float v) { setParam(oldDebris_, n, v); }, kDigital);
     oldDebris_.hostTime += step;
     oldDebris_.step += 4;
-    frame(oldDebris_, *walk_[oldDebris_.step % kWalkSteps], oldDebris_.hostTime, 120.0f);
+    frame(oldDebris_, *debrisWalk_[oldDebris_.step % kWalkSteps], oldDebris_.hostTime, 120.0f);
 }
 
 void Show::stepOldMemory() {
@@ -723,8 +734,8 @@ void Show::stepProbes(const std::vector<Player*>& probes, int warm, int measured
 
 void Show::debrisWindow() {
     Player young, none;
-    if (!make(young, o_.width, o_.height, 0, Kind::Effect, true)) return;
-    if (!make(none, o_.width, o_.height, 0, Kind::Effect, true)) {
+    if (!make(young, kDebrisWidth, kDebrisHeight, 0, Kind::Effect, true)) return;
+    if (!make(none, kDebrisWidth, kDebrisHeight, 0, Kind::Effect, true)) {
         drop(young);
         return;
     }
@@ -737,7 +748,7 @@ void Show::debrisWindow() {
     const uint64_t wrapsBefore = debrisWraps_;
     DebrisWindow windows[3];
     std::vector<Player*> probes = {&young, &oldDebris_, &none};
-    stepProbes(probes, 60, 240, kStep, walk_, [&](int k, const Player& p) {
+    stepProbes(probes, 60, 240, kStep, debrisWalk_, [&](int k, const Player& p) {
         windows[k].add(pixels_, p.w, p.h, discX(p.step) * p.w, kDiscY * p.h, (kDiscRadius + 0.1) * p.h);
     });
     const bool straddled = debrisWraps_ != wrapsBefore;

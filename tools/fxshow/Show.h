@@ -121,6 +121,7 @@ private:
     std::vector<ParamInfo> params_;
 
     std::vector<std::unique_ptr<host::InputTexture>> walk_;  // the keyed disc, one picture per step of its cycle
+    std::vector<std::unique_ptr<host::InputTexture>> debrisWalk_;  // the same at the debris probes' size
     std::unique_ptr<host::InputTexture> ramp_;               // the pattern probes' luma ramp
     std::unique_ptr<host::InputTexture> black_;              // the glyph and clock probes' input
     std::vector<Player> players_;
