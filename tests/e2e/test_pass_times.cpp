@@ -1,5 +1,6 @@
 // FX_PASS_TIMES through the built plug-in. It is read once, when the library is loaded, so every case
 // runs in a child process of this test binary with its own environment.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,26 +51,40 @@ TEST_F(PassTimesChild, LineEveryThirtyFrames) {
         const size_t expected = frame < 30 ? 0 : frame < 60 ? 1 : 2;
         ASSERT_EQ(err.lines("passes ms:").size(), expected) << "after frame " << frame;
     }
+    // Two more lines at full scale: the software renderer's timer measures wall time, so a segment of
+    // nothing can catch the process being put aside now and then; the least of three lines cannot.
+    for (int frame = 0; frame < 60; ++frame, t += 1.0 / 60.0) rig.frameAt(t, 0);
     e2e::ParamList half = e2e::plainPipeline();
     half.push_back({"Render_Scale", 3.0f});  // 50 %: the output copy runs
     ASSERT_TRUE(rig.apply(half));
     for (int frame = 0; frame < 30; ++frame, t += 1.0 / 60.0) rig.frameAt(t, 0);
 
     const std::vector<std::string> lines = err.lines("passes ms:");
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     for (const std::string& line : lines) EXPECT_TRUE(threeDecimals(line)) << line;
-    PassTimes full{}, scaled{};
-    ASSERT_TRUE(parse(lines[1], full)) << lines[1];
-    ASSERT_TRUE(parse(lines[2], scaled)) << lines[2];
-    std::fprintf(stdout, "full scale: %s50 %%: %s", lines[1].c_str(), lines[2].c_str());
-    EXPECT_GT(full.main, 0.0) << lines[1];
+    PassTimes full[3]{}, least{}, scaled{};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(parse(lines[1 + i], full[i])) << lines[1 + i];
+    ASSERT_TRUE(parse(lines[4], scaled)) << lines[4];
+    least = full[0];
+    double main = 0.0;
+    for (const PassTimes& f : full) {
+        EXPECT_GT(f.main, 0.0);
+        main = std::max(main, f.main);
+        least.debris = std::min(least.debris, f.debris);
+        least.blit = std::min(least.blit, f.blit);
+        least.hist = std::min(least.hist, f.hist);
+        least.pre = std::min(least.pre, f.pre);
+        least.state = std::min(least.state, f.state);
+    }
+    const std::string fullLines = lines[1] + lines[2] + lines[3];
+    std::fprintf(stdout, "full scale:\n%s50 %%: %s", fullLines.c_str(), lines[4].c_str());
     // Segments whose passes do not run measure the GPU time of nothing: far below the effect pass (the
     // software renderer's timer still sees a little time between two queries).
-    const double nothing = 0.25 * full.main;
-    EXPECT_LT(full.debris, nothing) << "debris off: " << lines[1];
-    EXPECT_LT(full.blit, nothing) << "full scale, no output copy: " << lines[1];
-    for (double v : {full.hist, full.pre, full.state}) EXPECT_LT(v, nothing) << "no memory pass: " << lines[1];
-    EXPECT_GT(scaled.blit, scaled.debris) << "the output copy at 50 % costs something: " << lines[2];
+    const double nothing = 0.25 * main;
+    EXPECT_LT(least.debris, nothing) << "debris off:\n" << fullLines;
+    EXPECT_LT(least.blit, nothing) << "full scale, no output copy:\n" << fullLines;
+    for (double v : {least.hist, least.pre, least.state}) EXPECT_LT(v, nothing) << "no memory pass:\n" << fullLines;
+    EXPECT_GT(scaled.blit, scaled.debris) << "the output copy at 50 % costs something: " << lines[4];
 }
 
 // Any value of the variable switches the timing on.
