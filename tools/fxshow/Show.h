@@ -7,6 +7,8 @@
 // itself (through the clock test effect), the glitch pattern, the variety of the effect's random choices
 // over many steps (its CPU model, DadiriModel.h), the data glyphs' scroll, the debris and, with a build of
 // the memory test effect beside it, echo captures and the state memory.
+// Show.cpp holds the set-up, the calls and the schedule of windows; ShowScript.cpp the script of every step;
+// ShowResources.cpp the end-of-cycle checks of GL objects and memory; one Show<Measure>.cpp per window.
 #pragma once
 
 #include <chrono>
