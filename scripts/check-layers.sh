@@ -4,7 +4,9 @@
 #     -> pipeline/debris, pipeline/diagnostics -> pipeline/groundwork -> pipeline/records -> kit -> platform
 # shaderlib is text used by framework and pipeline. A room is a top folder, or a sub-folder of pipeline/.
 # The top folders are also checked as wholes, tools, host and tests among them: no two may reach each
-# other through their includes. Prints every include that points up or round a circle and exits 1.
+# other through their includes. Our host is a room below the tools' shared library, host/toolkit; a tool
+# shares code with another only through those two: no file of tools/<tool>/ includes another tool's folder.
+# Prints every include that points up or round a circle and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +29,8 @@ declare -A allowed=(
   [effects]="framework pipeline/records kit platform shaderlib"
   [plugin]="effects framework pipeline/frame pipeline/memory pipeline/effect pipeline/fields pipeline/debris
     pipeline/diagnostics pipeline/groundwork pipeline/records kit platform shaderlib"
+  [host]="kit platform"
+  [host/toolkit]="host kit platform"
 )
 
 # The table itself must be a ladder: no room may reach itself through what it allows.
@@ -54,6 +58,9 @@ roomOf() {
   if [[ $p == pipeline/*/* ]]; then
     p=${p#pipeline/}
     echo "pipeline/${p%%/*}"
+  elif [[ $p == host/*/* ]]; then
+    p=${p#host/}
+    echo "host/${p%%/*}"
   else
     echo "${p%%/*}"
   fi
@@ -69,6 +76,11 @@ done
 
 for room in "${!allowed[@]}"; do
   [[ -d $room ]] || continue
+  # A room inside this one (host/toolkit in host) is checked as its own room.
+  inner=()
+  for other in "${!allowed[@]}"; do
+    [[ $other == "$room"/* ]] && inner+=("--exclude-dir=${other#"$room"/}")
+  done
   while IFS= read -r line; do
     file="${line%%:*}"
     path="$(sed -E 's/.*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$line")"
@@ -82,7 +94,22 @@ for room in "${!allowed[@]}"; do
       bad=1
       ;;
     esac
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$room" \
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$room" "${inner[@]}" \
+    --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.inl' || true)
+done
+
+# Tools share code through host/ and host/toolkit only: an include of another tool's folder fails.
+for tool in tools/*/; do
+  tool=${tool%/}
+  while IFS= read -r line; do
+    file="${line%%:*}"
+    path="$(sed -E 's/.*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$line")"
+    other=${path#tools/}
+    other="tools/${other%%/*}"
+    [[ $other == "$tool" ]] && continue
+    echo "layering: $file includes another tool's folder $other/ (share it through host/toolkit): ${line#*:}"
+    bad=1
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"tools/[^/"]+/' "$tool" \
     --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.inl' || true)
 done
 # The top folders as wholes: which top folder each one's includes reach. Two that reach each other, by
@@ -121,4 +148,4 @@ walk() {
 for top in "${tops[@]}"; do [[ -n ${seen[$top]:-} ]] || walk "$top"; done
 
 if ((bad)); then exit 1; fi
-echo "layering: every include points down the rooms and the top folders, none round a circle"
+echo "layering: every include points down the rooms and the top folders, none round a circle, no tool into another"

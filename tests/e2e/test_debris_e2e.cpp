@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/E2E.h"
-#include "tools/fxrender/DemoFigure.h"
+#include "host/toolkit/DemoFigure.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ public:
     const host::HostFramebuffer& framebuffer() const { return fb_; }
 
 private:
-    fxrender::DemoFigure figure_;
+    toolkit::DemoFigure figure_;
     uint32_t w_, h_;
     host::PluginLibrary* lib_ = nullptr;
     host::HostFramebuffer fb_;
@@ -125,7 +125,7 @@ TEST_F(DebrisEndToEnd, HostGLStateIsUnchanged) {
         host::HostFramebuffer other;
         ASSERT_TRUE(other.create(8, 8));
         host::InputTexture input;
-        ASSERT_TRUE(input.create(fxrender::DemoFigure(kW, kH, false).frame(1.0)));
+        ASSERT_TRUE(input.create(toolkit::DemoFigure(kW, kH, false).frame(1.0)));
         // A host that leaves blending (or not), scissor and pixel-store settings on around the call.
         if (!blit) {
             glEnable(GL_BLEND);

@@ -13,7 +13,7 @@
 
 #include "tests/e2e/ClipFiles.h"
 #include "tests/e2e/ToolRun.h"
-#include "tools/fxrender/VideoReader.h"
+#include "host/toolkit/VideoReader.h"
 
 namespace {
 
@@ -125,12 +125,12 @@ TEST_F(FxrenderVideo, AlphaOfTheClipReachesThePluginAndTheOutput) {
     EXPECT_TRUE(out.alphaFormat) << out.videoCodec;
     ASSERT_EQ(out.frameSeconds.size(), 3u);
 
-    fxrender::VideoReader reader;
+    toolkit::VideoReader reader;
     ASSERT_TRUE(reader.open(path("keyed-out.mov"), 0, 0, false, &error)) << error;
     host::Picture last, frame;
     int64_t ticks = 0;
     double seconds = 0.0;
-    while (reader.next(&frame, &ticks, &seconds, &error) == fxrender::VideoReader::Result::Frame) last = frame;
+    while (reader.next(&frame, &ticks, &seconds, &error) == toolkit::VideoReader::Result::Frame) last = frame;
     ASSERT_EQ(last.width, kW) << error;
     // Rows in the picture count from the bottom; the key's rectangle from the top.
     double insideAlpha = 0.0, outsideAlpha = 0.0;

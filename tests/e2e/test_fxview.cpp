@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "tests/e2e/ToolRun.h"
-#include "tools/fxrender/PngFiles.h"
+#include "host/toolkit/PngFiles.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST_F(Fxview, ScriptedSaveMatchesFxrenderAndAParameterChangesThePicture) {
 
     host::Picture viewed, rendered, toxic, window;
     std::string error;
-    ASSERT_TRUE(fxrender::readPng(path("view.png"), &viewed, &error)) << error;
-    ASSERT_TRUE(fxrender::readPng(path("render/frame_0002.png"), &rendered, &error)) << error;
-    ASSERT_TRUE(fxrender::readPng(path("toxic.png"), &toxic, &error)) << error;
+    ASSERT_TRUE(toolkit::readPng(path("view.png"), &viewed, &error)) << error;
+    ASSERT_TRUE(toolkit::readPng(path("render/frame_0002.png"), &rendered, &error)) << error;
+    ASSERT_TRUE(toolkit::readPng(path("toxic.png"), &toxic, &error)) << error;
     ASSERT_EQ(viewed.width, 320u);
     ASSERT_EQ(viewed.height, 180u);
     ASSERT_EQ(rendered.width, viewed.width);
@@ -81,7 +81,7 @@ TEST_F(Fxview, ScriptedSaveMatchesFxrenderAndAParameterChangesThePicture) {
     EXPECT_GT(differingPixels(viewed, toxic, 8), 500u) << "another palette gives other colours";
 
     // The window: the picture on the left, the panel on the right, both drawn.
-    ASSERT_TRUE(fxrender::readPng(path("window.png"), &window, &error)) << error;
+    ASSERT_TRUE(toolkit::readPng(path("window.png"), &window, &error)) << error;
     ASSERT_EQ(window.width, 1280u);
     ASSERT_EQ(window.height, 720u);
     auto varied = [&](uint32_t x0, uint32_t x1) {

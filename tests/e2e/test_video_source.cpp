@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "tests/e2e/ClipFiles.h"
-#include "tools/fxrender/FrameSource.h"
+#include "host/toolkit/FrameSource.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(VideoSource, ShowsTheFrameOfEachTimeAndLoops) {
     };
     std::string error;
     ASSERT_TRUE(e2e::makeClip(clip.string(), spec, &error)) << error;
-    std::unique_ptr<fxrender::FrameSource> source = fxrender::openSource(clip.string(), 16, 9, &error);
+    std::unique_ptr<toolkit::FrameSource> source = toolkit::openSource(clip.string(), 16, 9, &error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(source->width(), 16u);
     EXPECT_EQ(source->height(), 9u);

@@ -1,25 +1,10 @@
-// One GL elapsed-time query: begin, end, then read the GPU time in milliseconds (waits for the result).
-// Construction and destruction make no GL call.
+// fxbench times passes and frames with the tools' one GPU timer (host/toolkit/GpuTimer.h).
 #pragma once
 
-#include "kit/GL.h"
+#include "host/toolkit/GpuTimer.h"
 
 namespace fxbench {
 
-class GpuTimer {
-public:
-    GpuTimer() = default;
-    GpuTimer(const GpuTimer&) = delete;
-    GpuTimer& operator=(const GpuTimer&) = delete;
-
-    bool create();
-    void release();
-    void begin() const { glBeginQuery(GL_TIME_ELAPSED, query_); }
-    void end() const { glEndQuery(GL_TIME_ELAPSED); }
-    double milliseconds() const;
-
-private:
-    GLuint query_ = 0;
-};
+using toolkit::GpuTimer;
 
 }  // namespace fxbench

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "tools/fxfuzz/PixelCheck.h"
+#include "host/toolkit/PixelCheck.h"
 
 namespace fxfuzz {
 
@@ -235,7 +235,7 @@ void Fuzzer::frame(void* instance, const kit::ProcessOpenGLStruct& record) {
     glActiveTexture(GL_TEXTURE0);
     if (host::isFailure(r)) return;
     ++figures_.framesDrawn;
-    const PixelVerdict v = checkPixels(framebuffer_.readRGBA32F(), hostSize_.w);
+    const toolkit::PixelVerdict v = toolkit::checkPixels(framebuffer_.readRGBA32F(), hostSize_.w);
     if (v.invalid) {
         figures_.invalidPixels += v.invalid;
         ++figures_.invalidFrames;

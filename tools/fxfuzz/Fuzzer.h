@@ -14,8 +14,8 @@
 #include "host/GLCensus.h"
 #include "host/PluginHost.h"
 #include "host/Texture.h"
-#include "tools/fxfuzz/CallChecker.h"
-#include "tools/fxfuzz/Figures.h"
+#include "host/toolkit/CallChecker.h"
+#include "host/toolkit/Figures.h"
 
 namespace fxfuzz {
 
@@ -36,7 +36,7 @@ public:
     // De-instantiates every live instance and counts GL objects left behind.
     void finish();
 
-    const Figures& figures() const { return figures_; }
+    const toolkit::Figures& figures() const { return figures_; }
 
 private:
     struct HostSize {
@@ -67,8 +67,8 @@ private:
     void changeHostFramebuffer();
 
     const host::PluginLibrary& library_;
-    Figures figures_;
-    CallChecker checker_;
+    toolkit::Figures figures_;
+    toolkit::CallChecker checker_;
     std::mt19937_64 rng_;
     size_t maxLive_;
     uint32_t framesPerMille_;

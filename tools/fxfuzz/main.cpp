@@ -85,7 +85,7 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-void print(const fxfuzz::Figures& f, const Options& o) {
+void print(const toolkit::Figures& f, const Options& o) {
     std::printf("fxfuzz %s, seed %llu, %llu valid frames per mille, %llu %% drawn in full\n", o.plugin.c_str(),
                 o.seed, o.framesPerMille, o.drawPercent);
     std::printf("  calls %llu, frames %llu (%llu drawn), instances made %llu\n",
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fxfuzz: %s\n", library.error().c_str());
         return 1;
     }
-    fxfuzz::Figures figures;
+    toolkit::Figures figures;
     {
         fxfuzz::Fuzzer fuzzer(library, o.seed, static_cast<size_t>(o.maxLive),
                               static_cast<uint32_t>(o.framesPerMille), static_cast<uint32_t>(o.drawPercent));
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         while (fuzzer.figures().calls < o.calls) {
             fuzzer.step();
             if (o.progress && fuzzer.figures().calls >= nextReport) {
-                const fxfuzz::Figures& f = fuzzer.figures();
+                const toolkit::Figures& f = fuzzer.figures();
                 std::fprintf(stderr,
                              "fxfuzz: %llu calls, %llu frames (%llu drawn), %llu instances; GL errors %llu, "
                              "state changes %llu, invalid pixels %llu\n",

@@ -54,10 +54,10 @@ std::string pluginVersion(const host::PluginLibrary& lib) {
     return std::to_string(ext->PluginMajorVersion) + "." + std::to_string(ext->PluginMinorVersion);
 }
 
-bool writeReference(const host::PluginLibrary& lib, const std::vector<fxrender::ParamInfo>& params,
+bool writeReference(const host::PluginLibrary& lib, const std::vector<toolkit::ParamInfo>& params,
                     std::string* page, std::string* error) {
     std::set<std::string> names;
-    for (const fxrender::ParamInfo& p : params) {
+    for (const toolkit::ParamInfo& p : params) {
         names.insert(p.name);
         if (!meaningOf(p.name)) {
             *error = "parameter " + std::to_string(p.index) + " '" + p.name +
@@ -91,7 +91,7 @@ bool writeReference(const host::PluginLibrary& lib, const std::vector<fxrender::
         << "underscores (\"Motion Mode\").\n\n"
         << "| # | name | kind | default | range or labels | what it does |\n"
         << "|---|---|---|---|---|---|\n";
-    for (const fxrender::ParamInfo& p : params) {
+    for (const toolkit::ParamInfo& p : params) {
         std::string def = number(p.defaultValue);
         std::string values = "";
         if (p.type == kit::kParamTypeOption) {

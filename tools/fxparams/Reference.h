@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/PluginHost.h"
-#include "tools/fxrender/ParamBinding.h"
+#include "host/toolkit/ParamBinding.h"
 
 namespace fxparams {
 
@@ -15,7 +15,7 @@ std::string pluginVersion(const host::PluginLibrary& lib);
 // The Markdown page: a table of every parameter (index, name, kind, default, range or labels, meaning).
 // False with `error` when a parameter has no meaning in the table, or the table names one the plug-in
 // does not have.
-bool writeReference(const host::PluginLibrary& lib, const std::vector<fxrender::ParamInfo>& params,
+bool writeReference(const host::PluginLibrary& lib, const std::vector<toolkit::ParamInfo>& params,
                     std::string* page, std::string* error);
 
 // The first line where `expected` and `actual` differ, as a message naming both versions of it.

@@ -11,7 +11,7 @@
 
 #include "host/PluginHost.h"
 #include "tools/fxparams/Reference.h"
-#include "tools/fxrender/ParamBinding.h"
+#include "host/toolkit/ParamBinding.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::vector<fxrender::ParamInfo> params;
+    std::vector<toolkit::ParamInfo> params;
     std::string page, error;
-    if (!fxrender::describeParams(lib, &params, &error) || !fxparams::writeReference(lib, params, &page, &error)) {
+    if (!toolkit::describeParams(lib, &params, &error) || !fxparams::writeReference(lib, params, &page, &error)) {
         std::cerr << "fxparams: error: " << plugin << ": " << error << "\n";
         return 1;
     }

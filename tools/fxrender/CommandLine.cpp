@@ -1,63 +1,30 @@
 #include "tools/fxrender/CommandLine.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <map>
+
+#include "host/toolkit/CommandOptions.h"
 
 namespace fxrender {
 
 namespace {
 
-constexpr uint32_t kMaxSide = 16384;
 constexpr uint32_t kMaxFrames = 1000000;
-
-bool parseUnsigned(const std::string& text, uint32_t min, uint32_t max, uint32_t* out) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long v = std::strtoul(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
-}
-
-bool parseReal(const std::string& text, double min, double max, double* out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
-    *out = v;
-    return true;
-}
 
 }  // namespace
 
-bool parseSize(const std::string& text, uint32_t* width, uint32_t* height) {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    uint32_t w = 0, h = 0;
-    if (!parseUnsigned(text.substr(0, x), 1, kMaxSide, &w) || !parseUnsigned(text.substr(x + 1), 1, kMaxSide, &h)) {
-        return false;
-    }
-    *width = w;
-    *height = h;
-    return true;
-}
-
-ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o, std::string* error) {
+toolkit::ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o, std::string* error) {
     // Options taking a value; the handler answers whether the value was acceptable.
-    const ValuedOptions valued = {
+    const toolkit::ValuedOptions valued = {
         {"--plugin", {[&](const std::string& v) { o->pluginPath = v; return !v.empty(); }, "a path"}},
         {"--source", {[&](const std::string& v) { o->source = v; return !v.empty(); }, "demo, demo-backdrop, a PNG, a folder or a video file"}},
-        {"--size", {[&](const std::string& v) { return parseSize(v, &o->width, &o->height); },
+        {"--size", {[&](const std::string& v) { return toolkit::parseSize(v, &o->width, &o->height); },
                     "WIDTHxHEIGHT, each 1 to 16384"}},
-        {"--frames", {[&](const std::string& v) { return parseUnsigned(v, 1, kMaxFrames, &o->frames); },
+        {"--frames", {[&](const std::string& v) { return toolkit::parseUnsigned(v, 1, kMaxFrames, &o->frames); },
                       "a whole number from 1 to 1000000"}},
-        {"--fps", {[&](const std::string& v) { return parseReal(v, 0.01, 1000.0, &o->fps); }, "a number of frames per second, 0.01 to 1000"}},
-        {"--start", {[&](const std::string& v) { return parseReal(v, 0.0, 1e6, &o->start); }, "seconds, 0 or more"}},
-        {"--bpm", {[&](const std::string& v) { return parseReal(v, 1.0, 1000.0, &o->bpm); }, "beats per minute, 1 to 1000"}},
+        {"--fps", {[&](const std::string& v) { return toolkit::parseReal(v, 0.01, 1000.0, &o->fps); }, "a number of frames per second, 0.01 to 1000"}},
+        {"--start", {[&](const std::string& v) { return toolkit::parseReal(v, 0.0, 1e6, &o->start); }, "seconds, 0 or more"}},
+        {"--bpm", {[&](const std::string& v) { return toolkit::parseReal(v, 1.0, 1000.0, &o->bpm); }, "beats per minute, 1 to 1000"}},
         {"--param", {[&](const std::string& v) {
                          o->params.push_back(v);
                          return v.find('=') != std::string::npos && v.front() != '=';
@@ -65,11 +32,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o
                      "NAME=VALUE"}},
         {"--out", {[&](const std::string& v) { o->outDir = v; return !v.empty(); }, "a folder or a video file"}},
         {"--sheet", {[&](const std::string& v) { o->sheetPath = v; return !v.empty(); }, "a PNG path"}},
-        {"--sheet-tiles", {[&](const std::string& v) { return parseUnsigned(v, 1, 1000, &o->sheetTiles); }, "1 to 1000"}},
-        {"--sheet-columns", {[&](const std::string& v) { return parseUnsigned(v, 1, 100, &o->sheetColumns); }, "1 to 100"}},
-        {"--thumb-width", {[&](const std::string& v) { return parseUnsigned(v, 8, 4096, &o->thumbWidth); }, "8 to 4096 pixels"}},
+        {"--sheet-tiles", {[&](const std::string& v) { return toolkit::parseUnsigned(v, 1, 1000, &o->sheetTiles); }, "1 to 1000"}},
+        {"--sheet-columns", {[&](const std::string& v) { return toolkit::parseUnsigned(v, 1, 100, &o->sheetColumns); }, "1 to 100"}},
+        {"--thumb-width", {[&](const std::string& v) { return toolkit::parseUnsigned(v, 8, 4096, &o->thumbWidth); }, "8 to 4096 pixels"}},
     };
-    const FlagOptions flags = {
+    const toolkit::FlagOptions flags = {
         {"--no-frames", [&] { o->writeFrames = false; }},
         {"--list-params", [&] { o->listParams = true; }},
         {"--quiet", [&] { o->quiet = true; }},
@@ -77,8 +44,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* o
         {"--check-gl-state", [&] { o->checkGlState = true; }},
     };
 
-    if (const ParseResult r = parseOptions(argc, argv, valued, flags, error); r != ParseResult::Run) return r;
-    return ParseResult::Run;
+    if (const toolkit::ParseResult r = toolkit::parseOptions(argc, argv, valued, flags, error); r != toolkit::ParseResult::Run) return r;
+    return toolkit::ParseResult::Run;
 }
 
 std::string usageText() {
@@ -120,43 +87,6 @@ Frames are written with straight alpha; the contact sheet shows them over a chec
 The frame clock follows the host times sent (FX_DEMO_CLOCK is set for the plug-in).
 Exit status: 0 done, 1 the plug-in or GL failed, 2 bad command line, input or output file.
 )";
-}
-
-ParseResult parseOptions(int argc, const char* const* argv, const ValuedOptions& valued, const FlagOptions& flags,
-                         std::string* error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") return ParseResult::Help;
-        std::string value;
-        bool hasValue = false;
-        const size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        if (const auto f = flags.find(arg); f != flags.end() && !hasValue) {
-            f->second();
-            continue;
-        }
-        const auto v = valued.find(arg);
-        if (v == valued.end()) {
-            *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
-            return ParseResult::Error;
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value: " + v->second.second;
-                return ParseResult::Error;
-            }
-            value = argv[++i];
-        }
-        if (!v->second.first(value)) {
-            *error = "bad value '" + value + "' for " + arg + ": expected " + v->second.second;
-            return ParseResult::Error;
-        }
-    }
-    return ParseResult::Run;
 }
 
 }  // namespace fxrender

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/toolkit/CommandOptions.h"
+
 namespace fxrender {
 
 struct RenderOptions {
@@ -31,22 +33,8 @@ struct RenderOptions {
     bool checkGlState = false;    // compare the host's GL state around every plug-in call
 };
 
-enum class ParseResult { Run, Help, Error };
-
-// Options taking a value: the handler answers whether the value was acceptable, the text says what is expected.
-using OptionHandler = std::function<bool(const std::string&)>;
-using ValuedOptions = std::map<std::string, std::pair<OptionHandler, const char*>>;
-using FlagOptions = std::map<std::string, std::function<void()>>;
-// Reads "--name value", "--name=value" and flags in order: Help on -h or --help, Error with a message that
-// names the option, else Run.
-ParseResult parseOptions(int argc, const char* const* argv, const ValuedOptions& valued, const FlagOptions& flags,
-                         std::string* error);
-
 // Fills `options` from argv; on Error, `error` says what was wrong with which option.
-ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* options, std::string* error);
-
-// "WxH" with both sides 1..16384.
-bool parseSize(const std::string& text, uint32_t* width, uint32_t* height);
+toolkit::ParseResult parseCommandLine(int argc, const char* const* argv, RenderOptions* options, std::string* error);
 
 std::string usageText();
 

@@ -16,17 +16,17 @@
 #include "host/PluginHost.h"
 #include "host/Texture.h"
 #include "tools/fxrender/ContactSheet.h"
-#include "tools/fxrender/FrameSource.h"
-#include "tools/fxrender/ParamBinding.h"
-#include "tools/fxrender/PngFiles.h"
+#include "host/toolkit/FrameSource.h"
+#include "host/toolkit/ParamBinding.h"
+#include "host/toolkit/PngFiles.h"
 #include "tools/fxrender/Progress.h"
-#include "tools/fxrender/AsyncReadback.h"
-#include "tools/fxrender/GpuFrameTimer.h"
-#include "tools/fxrender/InputUpload.h"
+#include "host/toolkit/AsyncReadback.h"
+#include "host/toolkit/GpuFrameTimer.h"
+#include "host/toolkit/InputUpload.h"
 #include "tools/fxrender/RenderStats.h"
-#include "tools/fxrender/StateCheck.h"
+#include "host/toolkit/StateCheck.h"
 #if ZI_WITH_VIDEO
-#include "tools/fxrender/VideoReader.h"
+#include "host/toolkit/VideoReader.h"
 #include "tools/fxrender/VideoWriter.h"
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -59,7 +59,7 @@ std::string frameName(uint32_t index, uint32_t frames) {
 class Job {
 public:
     Job(const RenderOptions& o, std::ostream& log)
-        : o_(o), log_(log), check_(o.checkGlState || kCheckStateByDefault, log, "fxrender") {}
+        : o_(o), log_(log), check_(o.checkGlState || toolkit::kCheckStateByDefault, log, "fxrender") {}
 
     JobResult run() {
         if (!fs::is_regular_file(o_.pluginPath)) return fail(JobResult::BadInput, "no plug-in binary at '" + o_.pluginPath + "'");
@@ -82,13 +82,13 @@ private:
 
     JobResult checkSettings() {
         std::string error;
-        if (!describeParams(lib_, &params_, &error)) return fail(JobResult::BadInput, o_.pluginPath + ": " + error);
+        if (!toolkit::describeParams(lib_, &params_, &error)) return fail(JobResult::BadInput, o_.pluginPath + ": " + error);
         if (o_.listParams) {
-            printParams(params_, std::cout);
+            toolkit::printParams(params_, std::cout);
             return JobResult::Done;
         }
         std::vector<std::string> warnings;
-        if (!bindSettings(params_, o_.params, &settings_, &warnings, &error)) return fail(JobResult::BadInput, error);
+        if (!toolkit::bindSettings(params_, o_.params, &settings_, &warnings, &error)) return fail(JobResult::BadInput, error);
         for (const std::string& w : warnings) log_ << "fxrender: warning: " << w << "\n";
         return JobResult::Done;
     }
@@ -99,7 +99,7 @@ private:
         videoOut_ = isVideoName(o_.outDir);
         if (isOtherVideoName(o_.outDir)) return fail(JobResult::BadInput, unknownKindMessage(o_.outDir));
 #endif
-        source_ = openSource(o_.source, o_.width, o_.height, &error, videoOut_);
+        source_ = toolkit::openSource(o_.source, o_.width, o_.height, &error, videoOut_);
         if (!source_) return fail(JobResult::BadInput, error);
         clip_ = source_->video();
         if (clip_) {
@@ -125,7 +125,7 @@ private:
     uint32_t estimatedClipFrames() const {
 #if ZI_WITH_VIDEO
         if (clip_->frameCountHint()) return clip_->frameCountHint();
-        const Rational r = clip_->frameRate();
+        const toolkit::Rational r = clip_->frameRate();
         if (r.num > 0 && clip_->duration() > 0) return static_cast<uint32_t>(std::lround(clip_->duration() * r.num / r.den));
 #endif
         return 0;
@@ -140,12 +140,12 @@ private:
         if (clip_) {
             double clipSeconds = 0.0;
             switch (clip_->next(in, ticks, &clipSeconds, &error)) {
-                case VideoReader::Result::Frame: *seconds = o_.start + clipSeconds; return true;
-                case VideoReader::Result::End:
+                case toolkit::VideoReader::Result::Frame: *seconds = o_.start + clipSeconds; return true;
+                case toolkit::VideoReader::Result::End:
                     clipEnded_ = true;
                     if (index == 0) *result = fail(JobResult::BadInput, "'" + o_.source + "': no picture could be decoded");
                     return false;
-                case VideoReader::Result::Failed: *result = fail(JobResult::BadInput, error); return false;
+                case toolkit::VideoReader::Result::Failed: *result = fail(JobResult::BadInput, error); return false;
             }
         }
 #endif
@@ -166,7 +166,7 @@ private:
         if (writeFrames_) {
             StageTimer timer(stats(), RenderStats::PngWrite);
             const std::string path = (fs::path(o_.outDir) / frameName(index, std::max(frames_, expected_))).string();
-            if (!writePng(path, *out, &error)) {
+            if (!toolkit::writePng(path, *out, &error)) {
                 *result = fail(JobResult::Failed, error);
                 return false;
             }
@@ -243,16 +243,16 @@ private:
         JobResult result = JobResult::Done;
         uint32_t done = 0;
         {
-            InputUpload input;
-            AsyncReadback readback;
-            GpuFrameTimer timer;
+            toolkit::InputUpload input;
+            toolkit::AsyncReadback readback;
+            toolkit::GpuFrameTimer timer;
             if (!readback.create(w, h)) return fail(JobResult::Failed, "cannot make the read-back buffers");
             if (o_.stats) timer.create();
             check_.before();
             host::Instance instance = lib_.instantiate({0, 0, w, h});
             check_.after("instantiation (code 18)");
             if (!instance.valid()) return fail(JobResult::Failed, "the plug-in failed to instantiate (code 18)");
-            for (const ParamSetting& s : settings_) {
+            for (const toolkit::ParamSetting& s : settings_) {
                 if (instance.setParam(s.index, s.value) != kit::kFFSuccess) {
                     return fail(JobResult::Failed, "the plug-in refused " + s.name + " = " + std::to_string(s.value));
                 }
@@ -262,7 +262,7 @@ private:
 #endif
             Progress progress(expected_, !o_.quiet);
             host::Picture in, out;
-            std::array<int64_t, AsyncReadback::kSlots> pendingTicks{};
+            std::array<int64_t, toolkit::AsyncReadback::kSlots> pendingTicks{};
             uint32_t index = 0;
             double seconds = 0.0, lastSeconds = 0.0;
             int64_t ticks = 0;
@@ -297,15 +297,15 @@ private:
                     StageTimer t(stats(), RenderStats::Readback);
                     readback.start(target.fbo());
                 }
-                pendingTicks[index % AsyncReadback::kSlots] = ticks;
+                pendingTicks[index % toolkit::AsyncReadback::kSlots] = ticks;
                 // The frame before this one has had a whole frame's time to arrive.
-                if (readback.pending() == AsyncReadback::kSlots) {
-                    const uint32_t ready = index + 1 - AsyncReadback::kSlots;
+                if (readback.pending() == toolkit::AsyncReadback::kSlots) {
+                    const uint32_t ready = index + 1 - toolkit::AsyncReadback::kSlots;
                     {
                         StageTimer t(stats(), RenderStats::Readback);
                         readback.collect(&out);
                     }
-                    ok = deliver(ready, pendingTicks[ready % AsyncReadback::kSlots], &out, &sheet, &result);
+                    ok = deliver(ready, pendingTicks[ready % toolkit::AsyncReadback::kSlots], &out, &sheet, &result);
                 }
 #if ZI_WITH_VIDEO
                 ok = ok && passAudio(-1.0, &result);
@@ -318,7 +318,7 @@ private:
             while (ok && readback.pending() > 0) {
                 const uint32_t ready = index - static_cast<uint32_t>(readback.pending());
                 readback.collect(&out);
-                ok = deliver(ready, pendingTicks[ready % AsyncReadback::kSlots], &out, &sheet, &result);
+                ok = deliver(ready, pendingTicks[ready % toolkit::AsyncReadback::kSlots], &out, &sheet, &result);
             }
             progress.finish();
             done = index;
@@ -328,7 +328,7 @@ private:
             if (writer_ && result == JobResult::Done) {
                 // Sound after the last picture belongs to the clip only when the whole clip was rendered.
                 clip_ ? clip_->readRemainingAudio() : void();
-                const Rational r = clip_ ? clip_->frameRate() : Rational{0, 1};
+                const toolkit::Rational r = clip_ ? clip_->frameRate() : toolkit::Rational{0, 1};
                 const double frameTime = r.num > 0 ? double(r.den) / r.num : 1.0 / o_.fps;
                 passAudio(clipEnded_ ? -1.0 : lastSeconds - o_.start + frameTime, &result);
                 std::string error;
@@ -357,7 +357,7 @@ private:
         stats_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         stats_.frames = done;
         std::string error;
-        if (!sheetPath_.empty() && !writePng(sheetPath_, sheet.picture(), &error)) return fail(JobResult::Failed, error);
+        if (!sheetPath_.empty() && !toolkit::writePng(sheetPath_, sheet.picture(), &error)) return fail(JobResult::Failed, error);
         if (o_.stats) stats_.print(log_, w, h);
         if (!o_.quiet) {
             log_ << "fxrender: " << done << (done == 1 ? " frame of " : " frames of ") << w << "x" << h << " from " << o_.source;
@@ -371,12 +371,12 @@ private:
 
     const RenderOptions& o_;
     std::ostream& log_;
-    StateCheck check_;
+    toolkit::StateCheck check_;
     host::PluginLibrary lib_;
-    std::vector<ParamInfo> params_;
-    std::vector<ParamSetting> settings_;
-    std::unique_ptr<FrameSource> source_;
-    VideoReader* clip_ = nullptr;
+    std::vector<toolkit::ParamInfo> params_;
+    std::vector<toolkit::ParamSetting> settings_;
+    std::unique_ptr<toolkit::FrameSource> source_;
+    toolkit::VideoReader* clip_ = nullptr;
     bool clipEnded_ = false;
     bool videoOut_ = false;
     bool writeFrames_ = true;

@@ -14,7 +14,7 @@ extern "C" {
 #include <cstdio>
 #include <filesystem>
 
-#include "tools/fxrender/PngFiles.h"
+#include "host/toolkit/PngFiles.h"
 
 namespace fxrender {
 
@@ -71,7 +71,7 @@ bool takes(const AVCodec* codec, AVPixelFormat format) {
     return false;
 }
 
-AVRational av(Rational r) { return AVRational{r.num, r.den}; }
+AVRational av(toolkit::Rational r) { return AVRational{r.num, r.den}; }
 
 }  // namespace
 
@@ -87,9 +87,9 @@ bool isOtherVideoName(const std::string& path) {
 
 std::string unknownKindMessage(const std::string& path) { return "'" + path + "': " + kUnknownKind; }
 
-Rational rationalOf(double value) {
+toolkit::Rational rationalOf(double value) {
     const AVRational r = av_d2q(value, 100000);
-    return r.num > 0 && r.den > 0 ? Rational{r.num, r.den} : Rational{24, 1};
+    return r.num > 0 && r.den > 0 ? toolkit::Rational{r.num, r.den} : toolkit::Rational{24, 1};
 }
 
 VideoWriter::~VideoWriter() {
@@ -346,7 +346,7 @@ bool VideoWriter::encodeItem(Item& item) {
     }
     host::Picture& pic = item.picture;
     if (alpha_) {
-        for (size_t i = 0; i < pic.rgba.size(); i += 4) unpremultiply(&pic.rgba[i]);
+        for (size_t i = 0; i < pic.rgba.size(); i += 4) toolkit::unpremultiply(&pic.rgba[i]);
     }
     // A premultiplied picture without its alpha is the picture over black, what an opaque file shows.
     const int row = static_cast<int>(pic.width) * 4;

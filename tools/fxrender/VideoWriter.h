@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/Texture.h"
-#include "tools/fxrender/VideoReader.h"
+#include "host/toolkit/VideoReader.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -27,7 +27,7 @@ struct SwsContext;
 namespace fxrender {
 
 // A frame rate or any positive number as a close fraction (29.97 is 30000/1001).
-Rational rationalOf(double value);
+toolkit::Rational rationalOf(double value);
 
 // True for a name this writer can make (by its extension, letter case ignored).
 bool isVideoName(const std::string& path);
@@ -38,8 +38,8 @@ std::string unknownKindMessage(const std::string& path);
 struct VideoOut {
     std::string path;
     uint32_t width = 0, height = 0;
-    Rational timeBase{1, 24};   // of the times given to write()
-    Rational frameRate{24, 1};  // nominal, for rate control and players
+    toolkit::Rational timeBase{1, 24};   // of the times given to write()
+    toolkit::Rational frameRate{24, 1};  // nominal, for rate control and players
     const AVStream* audio = nullptr;  // a stream whose packets will be copied through, or null
 };
 
@@ -92,11 +92,11 @@ private:
     AVCodecContext* encoder_ = nullptr;
     AVStream* videoStream_ = nullptr;
     AVStream* audioStream_ = nullptr;
-    Rational audioTimeBase_;
+    toolkit::Rational audioTimeBase_;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* scaler_ = nullptr;
-    Rational timeBase_;
+    toolkit::Rational timeBase_;
     uint32_t width_ = 0, height_ = 0, pictureWidth_ = 0, pictureHeight_ = 0;
     bool alpha_ = false;
     bool headerWritten_ = false;

@@ -14,13 +14,13 @@ int main(int argc, char** argv) {
     fxrender::RenderOptions options;
     std::string error;
     switch (fxrender::parseCommandLine(argc, argv, &options, &error)) {
-        case fxrender::ParseResult::Help:
+        case toolkit::ParseResult::Help:
             std::cout << fxrender::usageText();
             return 0;
-        case fxrender::ParseResult::Error:
+        case toolkit::ParseResult::Error:
             std::cerr << "fxrender: error: " << error << "\n";
             return static_cast<int>(fxrender::JobResult::BadInput);
-        case fxrender::ParseResult::Run:
+        case toolkit::ParseResult::Run:
             break;
     }
     if (options.pluginPath.empty()) options.pluginPath = ZI_DEFAULT_PLUGIN;

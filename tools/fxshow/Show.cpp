@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "tools/fxfuzz/PixelCheck.h"
+#include "host/toolkit/PixelCheck.h"
 #include "tools/fxshow/ShowProbes.h"
 
 namespace fxshow {
@@ -67,8 +67,8 @@ constexpr uint32_t kNumbered = 32;  // memory probes' inputs, red 7 .. 224
 Show::Show(const host::PluginLibrary& library, const ShowOptions& options, const host::PluginLibrary* memory,
            const host::PluginLibrary* clock)
     : library_(library), o_(options), checker_(library, figures_.calls), memory_(memory), clockLib_(clock) {
-    if (memory_) memoryChecker_ = std::make_unique<fxfuzz::CallChecker>(*memory_, figures_.calls);
-    if (clockLib_) clockChecker_ = std::make_unique<fxfuzz::CallChecker>(*clockLib_, figures_.calls);
+    if (memory_) memoryChecker_ = std::make_unique<toolkit::CallChecker>(*memory_, figures_.calls);
+    if (clockLib_) clockChecker_ = std::make_unique<toolkit::CallChecker>(*clockLib_, figures_.calls);
 }
 
 Show::~Show() = default;
@@ -84,7 +84,7 @@ const host::PluginLibrary& Show::libraryOf(const Player& p) const {
 }
 
 kit::FFMixed Show::call(const Player& p, uint32_t code, const void* input) {
-    fxfuzz::CallChecker& c = p.kind == Kind::Memory ? *memoryChecker_ : p.kind == Kind::Clock ? *clockChecker_ : checker_;
+    toolkit::CallChecker& c = p.kind == Kind::Memory ? *memoryChecker_ : p.kind == Kind::Clock ? *clockChecker_ : checker_;
     return c.call(code, kit::mixedPointer(input), p.id);
 }
 
@@ -236,7 +236,7 @@ bool Show::frame(Player& p, const host::InputTexture& input, double hostTime, fl
 void Show::checkPicture(Player& p, const char* who) {
     pixels_ = p.fb->readRGBA32F();
     ++figures_.pictureChecks;
-    const fxfuzz::PixelVerdict v = fxfuzz::checkPixels(pixels_, p.w);
+    const toolkit::PixelVerdict v = toolkit::checkPixels(pixels_, p.w);
     if (v.invalid) {
         if (figures_.invalidPictures++ < 4) {
             figures_.calls.note(std::string(who) + ": " + std::to_string(v.invalid) + " invalid pixels, first " +
@@ -248,7 +248,7 @@ void Show::checkPicture(Player& p, const char* who) {
 void Show::readProbe(Player& p) {
     pixels_ = p.fb->readRGBA32F();
     ++figures_.pictureChecks;
-    const fxfuzz::PixelVerdict v = fxfuzz::checkPixels(pixels_, p.w);
+    const toolkit::PixelVerdict v = toolkit::checkPixels(pixels_, p.w);
     if (v.invalid && figures_.invalidPictures++ < 4) figures_.calls.note("probe: invalid pixels, " + v.first);
 }
 

@@ -1,7 +1,7 @@
 // A scripted show: one to three instances on one context, driven at 60 steps per second of show time as
 // fast as the machine allows. Every parameter is swept (ranges as slow triangles, options stepped),
 // viewports change, the tempo changes, the host's time pauses and seeks back and forward, and one instance
-// is made anew every cycle. Every call goes through fxfuzz's checker; pictures, GL objects and resident
+// is made anew every cycle. Every call goes through the call checker (host/toolkit); pictures, GL objects and resident
 // memory are checked on a schedule. Measurement windows set probes at several ages (hours or days of their
 // clock: the host time, or the held real-time clock of the aged build) against a young one: the clock
 // itself (through the clock test effect), the glitch pattern, the variety of the effect's random choices
@@ -21,7 +21,7 @@
 #include "host/GLCensus.h"
 #include "host/PluginHost.h"
 #include "host/Texture.h"
-#include "tools/fxfuzz/CallChecker.h"
+#include "host/toolkit/CallChecker.h"
 #include "tools/fxshow/ShowFigures.h"
 
 namespace fxshow {
@@ -116,10 +116,10 @@ private:
     const host::PluginLibrary& library_;
     ShowOptions o_;
     ShowFigures figures_;
-    fxfuzz::CallChecker checker_;
+    toolkit::CallChecker checker_;
     const host::PluginLibrary* memory_;
     const host::PluginLibrary* clockLib_;
-    std::unique_ptr<fxfuzz::CallChecker> memoryChecker_, clockChecker_;
+    std::unique_ptr<toolkit::CallChecker> memoryChecker_, clockChecker_;
     std::vector<ParamInfo> params_;
 
     std::vector<std::unique_ptr<host::InputTexture>> walk_;  // the keyed disc, one picture per step of its cycle

@@ -1,4 +1,4 @@
-// What a show run counts: the calls' faults (GL errors and host-state changes, through fxfuzz's checker),
+// What a show run counts: the calls' faults (GL errors and host-state changes, through the call checker of host/toolkit),
 // the pictures', the resources', and the wear checks that compare an instance aged by the show with a
 // young one.
 #pragma once
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/fxfuzz/Figures.h"
+#include "host/toolkit/Figures.h"
 
 namespace fxshow {
 
 struct ShowFigures {
-    fxfuzz::Figures calls;           // plugMain calls, GL errors, host-state changes, first faults
+    toolkit::Figures calls;           // plugMain calls, GL errors, host-state changes, first faults
     double showSeconds = 0;          // show time covered at 60 frames per second
     double hostSecondsSent = 0;      // host time that went forwards (seeks and pauses aside)
     double lastHostTime = 0;

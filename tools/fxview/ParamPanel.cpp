@@ -9,11 +9,11 @@
 
 namespace fxview {
 
-void ParamPanel::setParams(std::vector<fxrender::ParamInfo> params) {
+void ParamPanel::setParams(std::vector<toolkit::ParamInfo> params) {
     params_ = std::move(params);
     values_.clear();
     labels_.clear();
-    for (const fxrender::ParamInfo& p : params_) {
+    for (const toolkit::ParamInfo& p : params_) {
         values_.push_back(p.defaultValue);
         std::string label = p.name;
         std::replace(label.begin(), label.end(), '_', ' ');
@@ -36,7 +36,7 @@ void ParamPanel::reset(std::vector<Change>* changes) {
 
 void ParamPanel::draw(std::vector<Change>* changes) {
     for (size_t i = 0; i < params_.size(); ++i) {
-        const fxrender::ParamInfo& p = params_[i];
+        const toolkit::ParamInfo& p = params_[i];
         float& v = values_[i];
         bool changed = false;
         switch (p.type) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/fxrender/ParamBinding.h"
+#include "host/toolkit/ParamBinding.h"
 
 namespace fxview {
 
@@ -16,8 +16,8 @@ class ParamPanel {
 public:
     using Change = std::pair<uint32_t, float>;  // parameter index, new value
 
-    void setParams(std::vector<fxrender::ParamInfo> params);
-    const std::vector<fxrender::ParamInfo>& params() const { return params_; }
+    void setParams(std::vector<toolkit::ParamInfo> params);
+    const std::vector<toolkit::ParamInfo>& params() const { return params_; }
     const std::vector<float>& values() const { return values_; }
 
     // The controls, drawn in the current ImGui window; what the user changed this frame is added to `changes`.
@@ -28,7 +28,7 @@ public:
     void reset(std::vector<Change>* changes);
 
 private:
-    std::vector<fxrender::ParamInfo> params_;
+    std::vector<toolkit::ParamInfo> params_;
     std::vector<float> values_;
     std::vector<std::string> labels_;  // names as shown: underscores as spaces
 };

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/fxrender/CommandLine.h"
+#include "host/toolkit/CommandOptions.h"
 
 namespace fxview {
 
@@ -54,7 +54,7 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<C
             }
         } else if (word == "size" && arg == "source") {
             c.kind = Command::Kind::SourceSize;
-        } else if (word == "size" && fxrender::parseSize(arg, &c.width, &c.height)) {
+        } else if (word == "size" && toolkit::parseSize(arg, &c.width, &c.height)) {
             c.kind = Command::Kind::Size;
         } else if (word == "bpm" && number(arg, 1, 1000, &c.number)) {
             c.kind = Command::Kind::Bpm;

@@ -1,40 +1,24 @@
 #include "tools/fxview/ViewOptions.h"
 
-#include <cmath>
-#include <cstdlib>
-
-#include "tools/fxrender/CommandLine.h"
+#include "host/toolkit/CommandOptions.h"
 
 namespace fxview {
 
-namespace {
-
-bool parseReal(const std::string& text, double min, double max, double* out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
-    *out = v;
-    return true;
-}
-
-}  // namespace
-
 ParseResult parseCommandLine(int argc, const char* const* argv, ViewOptions* o, std::string* error) {
-    const fxrender::ValuedOptions valued = {
+    const toolkit::ValuedOptions valued = {
         {"--plugin", {[&](const std::string& v) { o->pluginPath = v; return !v.empty(); }, "a path"}},
         {"--source", {[&](const std::string& v) { o->source = v; return !v.empty(); },
                       "demo, demo-backdrop, a PNG, a folder or a video file"}},
-        {"--size", {[&](const std::string& v) { return fxrender::parseSize(v, &o->width, &o->height); },
+        {"--size", {[&](const std::string& v) { return toolkit::parseSize(v, &o->width, &o->height); },
                     "WIDTHxHEIGHT, each 1 to 16384"}},
         {"--window", {[&](const std::string& v) {
-                          return fxrender::parseSize(v, &o->windowWidth, &o->windowHeight) && o->windowWidth >= 320 &&
+                          return toolkit::parseSize(v, &o->windowWidth, &o->windowHeight) && o->windowWidth >= 320 &&
                                  o->windowHeight >= 240;
                       },
                       "WIDTHxHEIGHT, at least 320x240"}},
-        {"--fps", {[&](const std::string& v) { return parseReal(v, 0.01, 1000.0, &o->fps); }, "0.01 to 1000"}},
-        {"--start", {[&](const std::string& v) { return parseReal(v, 0.0, 1e6, &o->start); }, "seconds, 0 or more"}},
-        {"--bpm", {[&](const std::string& v) { return parseReal(v, 1.0, 1000.0, &o->bpm); }, "1 to 1000"}},
+        {"--fps", {[&](const std::string& v) { return toolkit::parseReal(v, 0.01, 1000.0, &o->fps); }, "0.01 to 1000"}},
+        {"--start", {[&](const std::string& v) { return toolkit::parseReal(v, 0.0, 1e6, &o->start); }, "seconds, 0 or more"}},
+        {"--bpm", {[&](const std::string& v) { return toolkit::parseReal(v, 1.0, 1000.0, &o->bpm); }, "1 to 1000"}},
         {"--param", {[&](const std::string& v) {
                          o->params.push_back(v);
                          return v.find('=') != std::string::npos && v.front() != '=';
@@ -43,11 +27,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, ViewOptions* o, 
         {"--script", {[&](const std::string& v) { o->scriptPath = v; return !v.empty(); }, "a file of commands"}},
         {"--save-dir", {[&](const std::string& v) { o->saveDir = v; return !v.empty(); }, "a folder"}},
     };
-    const fxrender::FlagOptions flags = {
+    const toolkit::FlagOptions flags = {
         {"--check-gl-state", [&] { o->checkGlState = true; }},
         {"--paused", [&] { o->paused = true; }},
     };
-    if (const ParseResult r = fxrender::parseOptions(argc, argv, valued, flags, error); r != ParseResult::Run) return r;
+    if (const ParseResult r = toolkit::parseOptions(argc, argv, valued, flags, error); r != ParseResult::Run) return r;
     // A script starts from a still picture and moves only by its own steps.
     if (!o->scriptPath.empty()) o->paused = true;
     return ParseResult::Run;

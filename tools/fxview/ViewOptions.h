@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fxrender/CommandLine.h"
+#include "host/toolkit/CommandOptions.h"
 
 namespace fxview {
 
@@ -27,7 +27,7 @@ struct ViewOptions {
     bool paused = false;
 };
 
-using ParseResult = fxrender::ParseResult;
+using ParseResult = toolkit::ParseResult;
 
 ParseResult parseCommandLine(int argc, const char* const* argv, ViewOptions* options, std::string* error);
 std::string usageText();

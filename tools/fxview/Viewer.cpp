@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "host/GlewLoader.h"
-#include "tools/fxrender/PngFiles.h"
+#include "host/toolkit/PngFiles.h"
 
 namespace fxview {
 
@@ -37,7 +37,7 @@ void reportGlfwError(int code, const char* description) {
 }  // namespace
 
 Viewer::Viewer(const ViewOptions& options, std::ostream& log)
-    : o_(options), log_(log), check_(options.checkGlState || fxrender::kCheckStateByDefault, log, "fxview") {
+    : o_(options), log_(log), check_(options.checkGlState || toolkit::kCheckStateByDefault, log, "fxview") {
     playing_ = !options.paused;
     time_ = options.start;
     bpm_ = static_cast<float>(options.bpm);
@@ -57,18 +57,18 @@ ExitCode Viewer::run() {
     if (!o_.scriptPath.empty() && !readScript(o_.scriptPath, &script_, &error)) return fail(ExitCode::BadInput, error);
     if (!fs::is_regular_file(o_.pluginPath)) return fail(ExitCode::BadInput, "no plug-in binary at '" + o_.pluginPath + "'");
     if (!lib_.load(o_.pluginPath)) return fail(ExitCode::BadInput, "cannot load '" + o_.pluginPath + "': " + lib_.error());
-    std::vector<fxrender::ParamInfo> params;
-    if (!fxrender::describeParams(lib_, &params, &error)) return fail(ExitCode::BadInput, o_.pluginPath + ": " + error);
+    std::vector<toolkit::ParamInfo> params;
+    if (!toolkit::describeParams(lib_, &params, &error)) return fail(ExitCode::BadInput, o_.pluginPath + ": " + error);
     if (const kit::PluginInfoStruct* info = lib_.info()) {
         pluginName_.assign(reinterpret_cast<const char*>(info->PluginName), sizeof info->PluginName);
         pluginName_ = pluginName_.substr(0, pluginName_.find('\0'));
     }
-    std::vector<fxrender::ParamSetting> settings;
+    std::vector<toolkit::ParamSetting> settings;
     std::vector<std::string> warnings;
-    if (!fxrender::bindSettings(params, o_.params, &settings, &warnings, &error)) return fail(ExitCode::BadInput, error);
+    if (!toolkit::bindSettings(params, o_.params, &settings, &warnings, &error)) return fail(ExitCode::BadInput, error);
     for (const std::string& w : warnings) log_ << "fxview: warning: " << w << "\n";
     panel_.setParams(std::move(params));
-    for (const fxrender::ParamSetting& s : settings) panel_.set(s.index, s.value);
+    for (const toolkit::ParamSetting& s : settings) panel_.set(s.index, s.value);
 
     if (!openSource(o_.source, o_.width, o_.height, &error)) return fail(ExitCode::BadInput, error);
     if (o_.width) {
@@ -220,7 +220,7 @@ void Viewer::closeWindow() {
 }
 
 bool Viewer::openSource(const std::string& spec, uint32_t width, uint32_t height, std::string* error) {
-    std::unique_ptr<fxrender::FrameSource> source = fxrender::openSource(spec, width, height, error);
+    std::unique_ptr<toolkit::FrameSource> source = toolkit::openSource(spec, width, height, error);
     if (!source) return false;
     source_ = std::move(source);
     sourceSpec_ = spec;
@@ -324,7 +324,7 @@ bool Viewer::savePng(const std::string& path, std::string* error) {
     picture.rgba = target_.readRGBA8();
     std::error_code ec;
     if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
-    if (!fxrender::writePng(path, picture, error)) return false;
+    if (!toolkit::writePng(path, picture, error)) return false;
     message_ = "saved " + path;
     return true;
 }
@@ -345,21 +345,21 @@ bool Viewer::screenshot(const std::string& path, std::string* error) {
     for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
     std::error_code ec;
     if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
-    return fxrender::writePng(path, picture, error);
+    return toolkit::writePng(path, picture, error);
 }
 
 bool Viewer::runCommand(const Command& c) {
     std::string error;
     switch (c.kind) {
         case Command::Kind::Param: {
-            std::vector<fxrender::ParamSetting> settings;
+            std::vector<toolkit::ParamSetting> settings;
             std::vector<std::string> warnings;
-            if (!fxrender::bindSettings(panel_.params(), {c.text}, &settings, &warnings, &error)) {
+            if (!toolkit::bindSettings(panel_.params(), {c.text}, &settings, &warnings, &error)) {
                 fail(ExitCode::BadInput, o_.scriptPath + ":" + std::to_string(c.line) + ": " + error);
                 return false;
             }
             // The same path as a drag on the panel's control.
-            for (const fxrender::ParamSetting& s : settings) changes_.emplace_back(s.index, s.value);
+            for (const toolkit::ParamSetting& s : settings) changes_.emplace_back(s.index, s.value);
             return true;
         }
         case Command::Kind::Step: step(c.count); return !quit_;

@@ -10,11 +10,11 @@
 
 #include "host/PluginHost.h"
 #include "host/Texture.h"
-#include "tools/fxrender/AsyncReadback.h"
-#include "tools/fxrender/FrameSource.h"
-#include "tools/fxrender/GpuFrameTimer.h"
-#include "tools/fxrender/InputUpload.h"
-#include "tools/fxrender/StateCheck.h"
+#include "host/toolkit/AsyncReadback.h"
+#include "host/toolkit/FrameSource.h"
+#include "host/toolkit/GpuFrameTimer.h"
+#include "host/toolkit/InputUpload.h"
+#include "host/toolkit/StateCheck.h"
 #include "tools/fxview/CheckerView.h"
 #include "tools/fxview/ParamPanel.h"
 #include "tools/fxview/Script.h"
@@ -57,7 +57,7 @@ private:
 
     const ViewOptions& o_;
     std::ostream& log_;
-    fxrender::StateCheck check_;
+    toolkit::StateCheck check_;
     host::PluginLibrary lib_;
     std::string pluginName_;
     ParamPanel panel_;
@@ -67,10 +67,10 @@ private:
     bool imguiReady_ = false;
     CheckerView checker_;
     host::HostFramebuffer target_;
-    fxrender::InputUpload input_;
-    fxrender::GpuFrameTimer timer_;
+    toolkit::InputUpload input_;
+    toolkit::GpuFrameTimer timer_;
     host::Instance instance_;
-    std::unique_ptr<fxrender::FrameSource> source_;
+    std::unique_ptr<toolkit::FrameSource> source_;
     host::Picture in_;
 
     std::string sourceSpec_;

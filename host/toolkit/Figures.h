@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace fxfuzz {
+namespace toolkit {
 
 struct Figures {
     uint64_t calls = 0;           // plugMain calls
@@ -25,4 +25,4 @@ struct Figures {
     }
 };
 
-}  // namespace fxfuzz
+}  // namespace toolkit

@@ -1,17 +1,17 @@
-#include "tools/fxrender/FrameSource.h"
+#include "host/toolkit/FrameSource.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <vector>
 
-#include "tools/fxrender/DemoFigure.h"
-#include "tools/fxrender/PngFiles.h"
+#include "host/toolkit/DemoFigure.h"
+#include "host/toolkit/PngFiles.h"
 #if ZI_WITH_VIDEO
-#include "tools/fxrender/VideoSource.h"
+#include "host/toolkit/VideoSource.h"
 #endif
 
-namespace fxrender {
+namespace toolkit {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::unique_ptr<FrameSource> openSource(const std::string& spec, uint32_t width,
                                         height ? height : first.height);
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

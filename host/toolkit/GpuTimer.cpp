@@ -1,6 +1,6 @@
-#include "tools/fxbench/GpuTimer.h"
+#include "host/toolkit/GpuTimer.h"
 
-namespace fxbench {
+namespace toolkit {
 
 bool GpuTimer::create() {
     release();
@@ -13,10 +13,16 @@ void GpuTimer::release() {
     query_ = 0;
 }
 
+bool GpuTimer::ready() const {
+    GLint available = 0;
+    glGetQueryObjectiv(query_, GL_QUERY_RESULT_AVAILABLE, &available);
+    return available != 0;
+}
+
 double GpuTimer::milliseconds() const {
     GLuint64 ns = 0;
     glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &ns);
     return static_cast<double>(ns) / 1.0e6;
 }
 
-}  // namespace fxbench
+}  // namespace toolkit

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "tools/fxrender/FrameSource.h"
+#include "host/toolkit/FrameSource.h"
 
-namespace fxrender {
+namespace toolkit {
 
 std::unique_ptr<FrameSource> openVideoSource(const std::string& path, uint32_t width, uint32_t height, bool keepAudio,
                                              std::string* error);
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -1,10 +1,10 @@
-#include "tools/fxrender/AsyncReadback.h"
+#include "host/toolkit/AsyncReadback.h"
 
 #include <GL/glew.h>
 
 #include <cstring>
 
-namespace fxrender {
+namespace toolkit {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool AsyncReadback::collect(host::Picture* picture) {
     return true;
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -1,6 +1,6 @@
-#include "tools/fxrender/StateCheck.h"
+#include "host/toolkit/StateCheck.h"
 
-namespace fxrender {
+namespace toolkit {
 
 bool StateCheck::after(const char* call) {
     if (!enabled_) return true;
@@ -14,4 +14,4 @@ bool StateCheck::after(const char* call) {
     return false;
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

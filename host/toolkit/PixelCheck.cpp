@@ -1,9 +1,9 @@
-#include "tools/fxfuzz/PixelCheck.h"
+#include "host/toolkit/PixelCheck.h"
 
 #include <cmath>
 #include <sstream>
 
-namespace fxfuzz {
+namespace toolkit {
 
 bool validPremultiplied(float r, float g, float b, float a) {
     if (!std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b) || !std::isfinite(a)) return false;
@@ -24,4 +24,4 @@ PixelVerdict checkPixels(const std::vector<float>& rgba, size_t width) {
     return v;
 }
 
-}  // namespace fxfuzz
+}  // namespace toolkit

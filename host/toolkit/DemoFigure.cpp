@@ -1,11 +1,11 @@
-#include "tools/fxrender/DemoFigure.h"
+#include "host/toolkit/DemoFigure.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-namespace fxrender {
+namespace toolkit {
 
 namespace {
 
@@ -167,4 +167,4 @@ host::Picture DemoFigure::frame(double seconds) const {
     return out;
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -6,7 +6,7 @@
 
 #include "host/Texture.h"
 
-namespace fxrender {
+namespace toolkit {
 
 // Any PNG (grey, palette, RGB or RGBA, 8 or 16 bits) as premultiplied RGBA8.
 bool readPng(const std::string& path, host::Picture* picture, std::string* error);
@@ -19,4 +19,4 @@ void premultiply(uint8_t* rgba);
 // Bilinear resampling of a premultiplied picture to a new size.
 host::Picture resized(const host::Picture& picture, uint32_t width, uint32_t height);
 
-}  // namespace fxrender
+}  // namespace toolkit

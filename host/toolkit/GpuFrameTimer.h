@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace fxrender {
+#include "host/toolkit/GpuTimer.h"
+
+namespace toolkit {
 
 class GpuFrameTimer {
 public:
@@ -28,7 +30,7 @@ public:
     uint32_t count() const { return count_; }
 
 private:
-    std::array<uint32_t, 2> queries_{};
+    std::array<GpuTimer, 2> queries_;
     size_t current_ = 0;
     bool running_ = false;
     std::array<bool, 2> issued_{};
@@ -38,4 +40,4 @@ private:
     void collect(size_t slot);
 };
 
-}  // namespace fxrender
+}  // namespace toolkit

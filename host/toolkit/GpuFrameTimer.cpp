@@ -1,32 +1,29 @@
-#include "tools/fxrender/GpuFrameTimer.h"
+#include "host/toolkit/GpuFrameTimer.h"
 
-#include <GL/glew.h>
-
-namespace fxrender {
+namespace toolkit {
 
 bool GpuFrameTimer::create() {
     release();
-    glGenQueries(2, queries_.data());
-    return queries_[0] != 0;
+    return queries_[0].create() && queries_[1].create();
 }
 
 void GpuFrameTimer::release() {
-    if (queries_[0]) glDeleteQueries(2, queries_.data());
-    queries_.fill(0);
+    queries_[0].release();
+    queries_[1].release();
     issued_.fill(false);
     running_ = false;
 }
 
 void GpuFrameTimer::begin() {
-    if (!queries_[0] || running_) return;
+    if (!queries_[0].created() || running_) return;
     if (issued_[current_]) collect(current_);  // never reuse a query whose result was not read
-    glBeginQuery(GL_TIME_ELAPSED, queries_[current_]);
+    queries_[current_].begin();
     running_ = true;
 }
 
 void GpuFrameTimer::end() {
     if (!running_) return;
-    glEndQuery(GL_TIME_ELAPSED);
+    queries_[current_].end();
     running_ = false;
     issued_[current_] = true;
     current_ ^= 1;
@@ -35,11 +32,7 @@ void GpuFrameTimer::end() {
 double GpuFrameTimer::latestMs() {
     // The query issued before the last one has had a whole frame to finish.
     const size_t older = current_;
-    if (issued_[older]) {
-        GLint available = 0;
-        glGetQueryObjectiv(queries_[older], GL_QUERY_RESULT_AVAILABLE, &available);
-        if (available) collect(older);
-    }
+    if (issued_[older] && queries_[older].ready()) collect(older);
     return latest_;
 }
 
@@ -51,12 +44,10 @@ double GpuFrameTimer::finalMs() {
 }
 
 void GpuFrameTimer::collect(size_t slot) {
-    GLuint64 ns = 0;
-    glGetQueryObjectui64v(queries_[slot], GL_QUERY_RESULT, &ns);
-    latest_ = double(ns) * 1e-6;
+    latest_ = queries_[slot].milliseconds();
     total_ += latest_;
     ++count_;
     issued_[slot] = false;
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

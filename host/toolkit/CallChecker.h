@@ -1,13 +1,14 @@
 // One plugMain call under watch: the host's GL state is captured before and compared after, and any GL
-// error the call left pending is counted and cleared.
+// error the call left pending is counted and cleared. The states are compared by host::GLState's own
+// equality, so whatever the host's record of state learns is checked here too.
 #pragma once
 
 #include <cstdint>
 
 #include "host/PluginHost.h"
-#include "tools/fxfuzz/Figures.h"
+#include "host/toolkit/Figures.h"
 
-namespace fxfuzz {
+namespace toolkit {
 
 class CallChecker {
 public:
@@ -19,4 +20,4 @@ private:
     Figures& figures_;
 };
 
-}  // namespace fxfuzz
+}  // namespace toolkit

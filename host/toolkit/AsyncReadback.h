@@ -9,7 +9,7 @@
 
 #include "host/Texture.h"
 
-namespace fxrender {
+namespace toolkit {
 
 class AsyncReadback {
 public:
@@ -36,4 +36,4 @@ private:
     uint32_t width_ = 0, height_ = 0;
 };
 
-}  // namespace fxrender
+}  // namespace toolkit

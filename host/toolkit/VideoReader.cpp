@@ -1,4 +1,4 @@
-#include "tools/fxrender/VideoReader.h"
+#include "host/toolkit/VideoReader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -8,9 +8,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "tools/fxrender/PngFiles.h"
+#include "host/toolkit/PngFiles.h"
 
-namespace fxrender {
+namespace toolkit {
 
 namespace {
 
@@ -264,4 +264,4 @@ bool VideoReader::convert(const AVFrame* frame, host::Picture* picture, std::str
     return true;
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

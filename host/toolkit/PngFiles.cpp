@@ -1,4 +1,4 @@
-#include "tools/fxrender/PngFiles.h"
+#include "host/toolkit/PngFiles.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace fxrender {
+namespace toolkit {
 
 namespace {
 
@@ -101,4 +101,4 @@ host::Picture resized(const host::Picture& src, uint32_t width, uint32_t height)
     return out;
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -18,7 +18,7 @@ struct AVPacket;
 struct AVStream;
 struct SwsContext;
 
-namespace fxrender {
+namespace toolkit {
 
 // A time base as a fraction of a second.
 struct Rational {
@@ -90,4 +90,4 @@ private:
     std::deque<AVPacket*> audio_;
 };
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -7,7 +7,7 @@
 
 #include "host/Texture.h"
 
-namespace fxrender {
+namespace toolkit {
 
 class VideoReader;
 
@@ -33,4 +33,4 @@ public:
 std::unique_ptr<FrameSource> openSource(const std::string& spec, uint32_t width, uint32_t height, std::string* error,
                                         bool keepAudio = false);
 
-}  // namespace fxrender
+}  // namespace toolkit

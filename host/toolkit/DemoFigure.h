@@ -7,7 +7,7 @@
 
 #include "host/Texture.h"
 
-namespace fxrender {
+namespace toolkit {
 
 class DemoFigure {
 public:
@@ -24,4 +24,4 @@ private:
     bool backdrop_;
 };
 
-}  // namespace fxrender
+}  // namespace toolkit

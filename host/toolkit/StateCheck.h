@@ -8,7 +8,7 @@
 
 #include "host/GLState.h"
 
-namespace fxrender {
+namespace toolkit {
 
 class StateCheck {
 public:
@@ -36,4 +36,4 @@ constexpr bool kCheckStateByDefault = false;
 constexpr bool kCheckStateByDefault = true;
 #endif
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -8,7 +8,7 @@
 #include "host/Texture.h"
 #include "kit/FFGLTypes.h"
 
-namespace fxrender {
+namespace toolkit {
 
 class InputUpload {
 public:
@@ -27,4 +27,4 @@ private:
     kit::TextureStruct record_{0, 0, 0, 0, 0};
 };
 
-}  // namespace fxrender
+}  // namespace toolkit

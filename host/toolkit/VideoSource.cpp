@@ -1,10 +1,10 @@
-#include "tools/fxrender/VideoSource.h"
+#include "host/toolkit/VideoSource.h"
 
 #include <cmath>
 
-#include "tools/fxrender/VideoReader.h"
+#include "host/toolkit/VideoReader.h"
 
-namespace fxrender {
+namespace toolkit {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::unique_ptr<FrameSource> openVideoSource(const std::string& path, uint32_t w
     return source;
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -1,4 +1,4 @@
-#include "tools/fxrender/ParamBinding.h"
+#include "host/toolkit/ParamBinding.h"
 
 #include <cctype>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <iomanip>
 #include <sstream>
 
-namespace fxrender {
+namespace toolkit {
 
 namespace {
 
@@ -172,4 +172,4 @@ void printParams(const std::vector<ParamInfo>& params, std::ostream& out) {
     }
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -1,10 +1,10 @@
-#include "tools/fxrender/InputUpload.h"
+#include "host/toolkit/InputUpload.h"
 
 #include <GL/glew.h>
 
 #include "host/UploadGuard.h"
 
-namespace fxrender {
+namespace toolkit {
 
 bool InputUpload::upload(const host::Picture& picture) {
     if (picture.width == 0 || picture.height == 0 ||
@@ -42,4 +42,4 @@ void InputUpload::release() {
     record_ = kit::TextureStruct{0, 0, 0, 0, 0};
 }
 
-}  // namespace fxrender
+}  // namespace toolkit

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fxfuzz {
+namespace toolkit {
 
 struct PixelVerdict {
     size_t invalid = 0;
@@ -16,4 +16,4 @@ struct PixelVerdict {
 bool validPremultiplied(float r, float g, float b, float a);
 PixelVerdict checkPixels(const std::vector<float>& rgba, size_t width);
 
-}  // namespace fxfuzz
+}  // namespace toolkit

@@ -9,7 +9,7 @@
 
 #include "host/PluginHost.h"
 
-namespace fxrender {
+namespace toolkit {
 
 struct ParamSetting {
     uint32_t index = 0;
@@ -38,4 +38,4 @@ bool bindSettings(const std::vector<ParamInfo>& params, const std::vector<std::s
 // The parameter table as text: index, name, kind, default, range or labels.
 void printParams(const std::vector<ParamInfo>& params, std::ostream& out);
 
-}  // namespace fxrender
+}  // namespace toolkit
