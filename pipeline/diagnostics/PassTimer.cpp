@@ -100,7 +100,10 @@ void PassTimer::reportTimed() {
                  sums_[0] / n, sums_[1] / n, sums_[2] / n, sums_[3] / n, sums_[4] / n, sums_[5] / n, sums_[6] / n,
                  sums_[7] / n);
     std::fflush(out_);
-    for (double& s : sums_) s = 0.0;
+    for (int k = 0; k < kSegmentCount; ++k) {
+        last_[k] = sums_[k] / n;
+        sums_[k] = 0.0;
+    }
 }
 
 }  // namespace diagnostics

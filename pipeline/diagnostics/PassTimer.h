@@ -44,6 +44,8 @@ public:
     void detach();
 
     bool queriesMade() const { return made_; }
+    // The averages of the last line printed, per segment (ms; zero before the first line).
+    const double* lastLine() const { return last_; }
     int64_t frameCount() const { return frames_; }
 
 private:
@@ -68,6 +70,7 @@ private:
     uintptr_t context_ = 0;
     bool measured_[kSegmentCount] = {};
     double sums_[kSegmentCount] = {};  // ms since the last line
+    double last_[kSegmentCount] = {};  // the last line's averages
     int open_ = -1;
     int64_t frames_ = 0;  // frames counted since load
     bool inFrame_ = false;     // a segment has been opened since the last report

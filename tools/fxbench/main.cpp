@@ -1,7 +1,7 @@
 // fxbench: GPU time of frame-pipeline passes at several output sizes, measured side by side in one run
 // (sizes interleaved round by round), reported as medians and ratios.
 //
-//   fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]
+//   fxbench [--rounds N] [--full] [--only mask|effect|fields|debris|debris-motion]
 //   fxbench --compare OLD.so [--plugin NEW.so] [--rounds N] [--motion]
 //
 // mask field  the mask passes for Scope "Person" (downsample, two blurs, the second smoothing) and "Full Frame"
@@ -13,6 +13,10 @@
 //             1920x1080 and 3840x2160: the segment stays on the 480-column grid, the effect pass grows.
 // debris      whole frames with Material "Solid" against "None", and the simulation, atlas, tile lists and
 //             composite beside the effect pass, at 1920x1080 and 3840x2160 with 0, 48 and 96 living pieces.
+// debris-motion  a keyed subject crossing the 1080p picture in under a second, every material: the debris
+//             segment against the effect pass from the plug-in's own pass times, the frame against "None",
+//             tiles listing a piece and pieces per busy tile (DebrisMotionBench.h); --full adds 2160p. Only
+//             when asked for: it runs 990 whole frames per size.
 // --compare   two plug-in binaries side by side (NEW defaults to the ZizEdovov of this build): whole frame
 //             and segments at 1280x720, 1920x1080 and 3840x2160, GL calls of a steady frame, and whether
 //             their pictures agree (CompareBench.h); --motion with Motion_Mode "Motion" (stab and reveal run).
@@ -23,6 +27,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "host/GLContext.h"
 #include "host/Texture.h"
@@ -32,6 +39,8 @@
 #include "pipeline/fields/MaskField.h"
 #include "tools/fxbench/CompareBench.h"
 #include "tools/fxbench/DebrisBench.h"
+#include "tools/fxbench/DebrisMotionBench.h"
+#include "pipeline/diagnostics/PassTimer.h"
 #include "tools/fxbench/FieldsBench.h"
 #include "tools/fxbench/GpuTimer.h"
 #include "tools/fxbench/TimedDadiri.h"
@@ -209,13 +218,15 @@ bool benchEffectPass(int rounds, bool withFull) {
 }
 
 const char* const kUsage =
-    "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris]\n"
+    "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris|debris-motion]\n"
     "       fxbench --compare OLD.so [--plugin NEW.so] [--rounds N] [--motion]\n"
     "GPU times of the frame pipeline's passes, as medians and ratios within one run (needs an X display).\n"
     "  --rounds N         rounds per case, sizes interleaved round by round (7)\n"
     "  --only SECTION     one section: mask (the mask field passes), effect (the effect pass), fields (the\n"
-    "                     fields segment beside the effect pass), debris (whole frames and the debris passes)\n"
-    "  --full             the effect section also times Render_Scale \"Full\" on 7680x4320\n"
+    "                     fields segment beside the effect pass), debris (whole frames and the debris passes),\n"
+    "                     debris-motion (only when asked: every material under a fast subject, 1080p)\n"
+    "  --full             the effect section also times Render_Scale \"Full\" on 7680x4320; debris-motion\n"
+    "                     adds 3840x2160\n"
     "  --compare OLD.so   this build's plug-in beside OLD.so: whole frames and segments at three sizes, the GL\n"
     "                     calls of a steady frame and whether the pictures agree\n"
     "  --plugin NEW.so    the plug-in to compare with OLD.so (default: the ZizEdovov of this build)\n"
@@ -248,13 +259,21 @@ int main(int argc, char** argv) {
             motion = true;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc &&
                    (std::strcmp(argv[i + 1], "mask") == 0 || std::strcmp(argv[i + 1], "effect") == 0 ||
-                    std::strcmp(argv[i + 1], "fields") == 0 || std::strcmp(argv[i + 1], "debris") == 0)) {
+                    std::strcmp(argv[i + 1], "fields") == 0 || std::strcmp(argv[i + 1], "debris") == 0 ||
+                    std::strcmp(argv[i + 1], "debris-motion") == 0)) {
             only = argv[++i];
         } else {
             std::fprintf(stderr, "fxbench: error: bad option or value at '%s'\n%s", argv[i], kUsage);
             return 2;
         }
     }
+#ifndef _WIN32
+    // The debris-motion case reads the plug-in's pass times, which are switched on when the library loads.
+    if (only == "debris-motion" && !diagnostics::passTimer().enabled() && !getenv("FX_PASS_TIMES")) {
+        setenv("FX_PASS_TIMES", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
+#endif
     host::GLContext context;
     if (!context.create(4, 1)) {
         std::fprintf(stderr, "fxbench: no GL 4.1 core context\n");
@@ -262,6 +281,7 @@ int main(int argc, char** argv) {
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (!compareWith.empty()) return fxbench::benchCompare(compareWith, plugin, rounds, motion) ? 0 : 1;
+    if (only == "debris-motion") return fxbench::benchDebrisMotion(withFull) ? 0 : 1;
     const auto wanted = [&only](const char* section) { return only.empty() || only == section; };
     const bool ok = (!wanted("mask") || benchMaskField(rounds)) &&
                     (!wanted("effect") || benchEffectPass(rounds, withFull)) &&
