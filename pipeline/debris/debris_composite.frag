@@ -5,7 +5,9 @@
 // Writes premultiplied colour into the host's framebuffer with the host's blend state.
 //
 // A pixel visits only the pieces its tile lists (debris_tiles.frag), in ascending order, so the layering is
-// that of all 96; what a piece's pixels share comes worked out from the reach pass. SHAPE, when defined,
+// that of all 96; what a piece's pixels share comes worked out from the reach pass. A piece is shaded only
+// inside its reach and its box, and its colour and light are worked out only where its coverage passes the
+// cut. SHAPE, when defined,
 // fixes the shape number. Where no piece of the tile can draw (debris_tile_quads.vert), this text compiled
 // with PLAIN_TILES draws the effect output alone. Compiled with EVERY_PIECE it visits every living piece at
 // every pixel with no reach test at all: the reference the tile lists are checked against.
@@ -68,13 +70,17 @@ void drawPiece(int i, inout Pixel px)
     }
     // 4.
     if (!reaches) return;
+#ifndef EVERY_PIECE
+    // Nothing of it shows outside the box round what it draws either: the rest of the work is skipped there.
+    vec4 box = texelFetch(reachTex, ivec2(i, 8), 0);
+    if (P.x < box.x || P.y < box.y || P.x > box.z || P.y > box.w) return;
+#endif
 
     vec4 R3 = texelFetch(reachTex, ivec2(i, 3), 0);  // drawn centre, size, blur length
     vec4 R4 = texelFetch(reachTex, ivec2(i, 4), 0);  // travel direction, blur squeeze, seed
     vec4 R5 = texelFetch(reachTex, ivec2(i, 5), 0);  // end of life, depth and fade, depth tint, depth
     vec4 R7 = texelFetch(reachTex, ivec2(i, 7), 0);  // what the shape needs
     float sz = R3.z;
-    float blurLen = R3.w;
     float ph = R4.w;
     float endB = R5.x;
     // 5-8. From the drawn centre (flutter and grid snap), squeezed along the travel by the motion blur.
@@ -88,51 +94,90 @@ void drawPiece(int i, inout Pixel px)
     float sa = trig.y;
     vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
     vec2 lf = vec2(l.x / fore, l.y);
+
+    // 13. The shape's coverage first: where it does not pass the cut nothing else is worked out.
+    float m = 0.0;
+    float rr = 0.0, rp = 0.0, w = 0.0, box8 = 0.0;  // what the colour needs again
+    vec2 q = vec2(0.0);
+    if (mShape == 0) {
+        float th = satan(lf.y, lf.x);
+        rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
+        m = 1.0 - smoothstep(rr - 0.06, rr, length(lf));
+    } else if (mShape == 1) {
+        float nn = R7.x;
+        float th = satan(lf.y, lf.x) + ph;
+        rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
+        m = 1.0 - smoothstep(0.82 * rp - 0.03, 0.82 * rp, length(lf));
+    } else if (mShape == 2) {
+        w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
+        m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
+    } else if (mShape == 3) {
+        vec2 e = R4.xy;
+        q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
+        q.x /= R7.x;
+        m = 1.0 - smoothstep(0.85, 1.0, length(q));
+    } else if (mShape == 4) {
+        vec2 o1 = R7.xy;
+        vec2 o2 = R7.zw;
+        float r = length(l);
+        vec2 d1 = l - o1;
+        vec2 d2 = l - o2;
+        m = (exp(-2.2 * r * r) + 0.7 * exp(-3.0 * dot(d1, d1)) + 0.6 * exp(-3.5 * dot(d2, d2))) * 0.32;
+    } else if (mShape == 5) {
+        float r = length(l);
+        m = (exp(-14.0 * r * r) +
+             (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) + exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x)) * 0.5) *
+            R7.x;
+    } else if (mShape == 6) {
+        vec2 e = R4.xy;
+        q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
+        float len = R7.x;
+        float along = clamp(q.x / len, -1.0, 0.3);
+        m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len)) * R7.y;
+    } else if (mShape == 7) {
+        m = 1.0 - smoothstep(0.7, 1.0, length(l));
+    } else {
+        if (R7.x < 0.5) return;  // flickered out in this slot
+        box8 = max(abs(dp.x / sz), abs(dp.y / sz));  // never rotated
+        m = box8 <= 0.7 ? 1.0 : 0.0;
+    }
+    // 16.
+    if (mShape == 4) {
+        m /= R6.z;  // the same mass over a bigger area
+    } else if (mShape == 5) {
+        m += 0.18 / (1.0 + dot(l, l) * 10.0);  // halo
+    }
+    // 17. End of life: the edges soften into a blur while it fades.
+    float blob = exp(-dot(lf, lf) * 1.6) * 0.85;
+    m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
+    // 18-19. Depth: far pieces hazier and dimmer; the fade.
+    m *= R5.y;
+    if (m <= 0.001) return;
+
     // 10. Surface.
     vec4 own = texelFetch(reachTex, ivec2(i, 2), 0);  // key light, highlight, near the floor, variety
     float dif = own.x;
     float backside = ct < 0.0 ? 0.62 : 1.0;
     // 12. Tile.
     vec2 tile = vec2(float(i % 12), float(i / 12));
-    vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
-    vec4 mapped = texture(atlasTex, (tile + tuv) / kTiles);
-    vec4 centre = texture(atlasTex, (tile + 0.5) / kTiles);
-    float m = 0.0;
     float emissive = 0.0;
     float thick = 0.0;
     vec4 colour = vec4(0.0);
-
-    // 13. Shape.
+    // 13. The shape's colour.
     if (mShape == 0) {
-        float th = satan(lf.y, lf.x);
-        float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
-        float r = length(lf);
-        m = 1.0 - smoothstep(rr - 0.06, rr, r);
-        thick = smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r) * 0.35;
-        colour = mapped;
+        thick = smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, length(lf)) * 0.35;
+        colour = texture(atlasTex, (tile + clamp(lf * 0.5 + 0.5, 0.02, 0.98)) / kTiles);
     } else if (mShape == 1) {
-        float nn = R7.x;
-        float th = satan(lf.y, lf.x) + ph;
-        float rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
-        float r = length(lf);
-        m = 1.0 - smoothstep(0.82 * rp - 0.03, 0.82 * rp, r);
-        thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, r);
-        colour = mapped;
+        thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, length(lf));
+        colour = texture(atlasTex, (tile + clamp(lf * 0.5 + 0.5, 0.02, 0.98)) / kTiles);
         colour.rgb += 0.3 * thick * colour.a;  // the cut edge catches light
     } else if (mShape == 2) {
-        float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
-        m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
         thick = smoothstep(w - 0.1, w - 0.02, abs(lf.x)) * 0.25;
-        colour = mapped;
+        colour = texture(atlasTex, (tile + clamp(lf * 0.5 + 0.5, 0.02, 0.98)) / kTiles);
         colour.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
         colour.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * colour.a;  // midrib
     } else if (mShape == 3) {
-        vec2 e = R4.xy;
-        vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-        q.x /= R7.x;
-        float r = length(q);
-        m = 1.0 - smoothstep(0.85, 1.0, r);
-        vec3 body = unpm(centre, vec3(0.6));
+        vec3 body = unpm(texture(atlasTex, (tile + 0.5) / kTiles), vec3(0.6));
         vec3 nd = vec3(q * 0.9, sqrt(max(1.0 - dot(q, q) * 0.81, 0.0)));
         float fr = pow(1.0 - nd.z, 3.0);
         vec3 c = mix(body * 1.05 + 0.08, px.env + body * 0.6 + 0.25, fr) +
@@ -143,41 +188,22 @@ void drawPiece(int i, inout Pixel px)
         dif = 1.0;
         backside = 1.0;
     } else if (mShape == 4) {
-        vec2 o1 = R7.xy;
-        vec2 o2 = R7.zw;
-        float r = length(l);
-        vec2 d1 = l - o1;
-        vec2 d2 = l - o2;
-        m = (exp(-2.2 * r * r) + 0.7 * exp(-3.0 * dot(d1, d1)) + 0.6 * exp(-3.5 * dot(d2, d2))) * 0.32;
         colour = vec4(unpm(texture(atlasTex, (tile + clamp(l * 0.15 + 0.5, 0.02, 0.98)) / kTiles), vec3(0.5)), 1.0);
         emissive = mAdditive;
     } else if (mShape == 5) {
-        float r = length(l);
-        m = (exp(-14.0 * r * r) +
-             (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) + exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x)) * 0.5) *
-            R7.x;
-        colour = vec4(mix(unpm(centre, vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
+        colour = vec4(mix(unpm(texture(atlasTex, (tile + 0.5) / kTiles), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
         emissive = 1.0;
     } else if (mShape == 6) {
-        vec2 e = R4.xy;
-        vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-        float len = R7.x;
-        float along = clamp(q.x / len, -1.0, 0.3);
-        m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len)) * R7.y;
-        colour = vec4(mix(mix(unpm(centre, vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8,
+        colour = vec4(mix(mix(unpm(texture(atlasTex, (tile + 0.5) / kTiles), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8),
+                              0.4) * 1.8,
                           vec3(1.0, 0.35, 0.08), R7.z * 0.6),
                       1.0);
         emissive = 1.0;
     } else if (mShape == 7) {
-        m = 1.0 - smoothstep(0.7, 1.0, length(l));
-        colour = vec4(unpm(centre, vec3(0.7)) * R7.x, 1.0);
+        colour = vec4(unpm(texture(atlasTex, (tile + 0.5) / kTiles), vec3(0.7)) * R7.x, 1.0);
     } else {
-        if (R7.x < 0.5) return;  // flickered out in this slot
-        vec2 lq = dp / sz;  // never rotated
-        float box = max(abs(lq.x), abs(lq.y));
-        m = box <= 0.7 ? 1.0 : 0.0;
-        thick = box >= 0.55 ? 0.4 : 0.0;
-        colour = texture(atlasTex, (tile + clamp(lq * 0.5 + 0.5, 0.02, 0.98)) / kTiles);
+        thick = box8 >= 0.55 ? 0.4 : 0.0;
+        colour = texture(atlasTex, (tile + clamp(dp / sz * 0.5 + 0.5, 0.02, 0.98)) / kTiles);
     }
 
     // 14. Lighting: key light, bounce light from the effect and from the floor.
@@ -191,19 +217,8 @@ void drawPiece(int i, inout Pixel px)
     }
     // 15. Variety.
     colour.rgb *= own.w;
-    // 16.
-    if (mShape == 4) {
-        m /= R6.z;  // the same mass over a bigger area
-    } else if (mShape == 5) {
-        m += 0.18 / (1.0 + dot(l, l) * 10.0);  // halo
-    }
-    // 17. End of life: the edges soften into a blur while it fades.
-    float blob = exp(-dot(lf, lf) * 1.6) * 0.85;
-    m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
-    // 18-19. Depth: far pieces hazier and dimmer; the fade.
-    m *= R5.y;
+    // 18. Depth tint.
     colour.rgb *= R5.z;
-    if (m <= 0.001) return;
 
     // 20. In front of the body when flying at the camera, else behind it.
     bool inFront = R5.w < -0.05;
