@@ -162,9 +162,9 @@ void HostFramebuffer::clear(float r, float g, float b, float a) const {
 namespace {
 
 template <typename T>
-std::vector<T> readBack(GLuint fbo, uint32_t width, uint32_t height, GLenum type) {
+std::vector<T> readBack(GLuint fbo, uint32_t width, uint32_t height, GLenum type, GLenum buffer = GL_COLOR_ATTACHMENT0) {
     std::vector<T> out(static_cast<size_t>(width) * height * 4);
-    if (!fbo) return out;
+    if (!fbo && buffer == GL_COLOR_ATTACHMENT0) return out;
     GLint prevRead = 0, alignment = 4, rowLength = 0, packBuffer = 0, readBuffer = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
@@ -172,7 +172,7 @@ std::vector<T> readBack(GLuint fbo, uint32_t width, uint32_t height, GLenum type
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(buffer);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -195,6 +195,10 @@ std::vector<float> HostFramebuffer::readRGBA32F() const { return host::readRGBA3
 
 std::vector<float> readRGBA32F(uint32_t fbo, uint32_t width, uint32_t height) {
     return readBack<float>(fbo, width, height, GL_FLOAT);
+}
+
+std::vector<uint8_t> readWindowRGBA8(uint32_t width, uint32_t height) {
+    return readBack<uint8_t>(0, width, height, GL_UNSIGNED_BYTE, GL_BACK);
 }
 
 }  // namespace host

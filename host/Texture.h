@@ -82,5 +82,8 @@ private:
 // Read-back of any framebuffer's first colour attachment as floats, bottom row first; leaves bindings and
 // pack state as found.
 std::vector<float> readRGBA32F(uint32_t fbo, uint32_t width, uint32_t height);
+// The back buffer of the window the context draws to (framebuffer 0), RGBA8, bottom row first; the
+// bindings and the pack state are left as they were.
+std::vector<uint8_t> readWindowRGBA8(uint32_t width, uint32_t height);
 
 }  // namespace host

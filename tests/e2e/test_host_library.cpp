@@ -178,6 +178,10 @@ TEST_F(HostLibrary, InputTextureRecordAndReadBack) {
 }
 
 TEST_F(HostLibrary, HelpersKeepTheStateTheyTouch) {
+    // The window's back buffer, as fxview's screenshot reads it.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
     glPixelStorei(GL_PACK_ALIGNMENT, 8);
     glEnable(GL_SCISSOR_TEST);
@@ -191,6 +195,13 @@ TEST_F(HostLibrary, HelpersKeepTheStateTheyTouch) {
     const std::vector<float> px = fb.readRGBA32F();
     EXPECT_FLOAT_EQ(px[0], 0.25f) << "clear ignores the scissor and colour mask";
     EXPECT_FLOAT_EQ(px[2], 0.75f);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.fbo());  // bound for reading: the window read-back still reads framebuffer 0
+    const std::vector<uint8_t> window = host::readWindowRGBA8(2, 2);
+    ASSERT_EQ(window.size(), 16u);
+    EXPECT_NEAR(window[12], 51, 1);
+    EXPECT_NEAR(window[13], 102, 1);
+    EXPECT_NEAR(window[14], 153, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const host::GLState after = host::GLState::capture();
     EXPECT_EQ(before, after) << before.difference(after);
 }

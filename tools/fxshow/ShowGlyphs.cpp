@@ -14,27 +14,11 @@ namespace {
 
 constexpr double kMaxGlyphError = 0.25;  // pixels at 2160 rows
 
-void glyphSettings(const std::function<void(const char*, float)>& set) {
-    set("Palette", 3);  // Mono: black tones, white glyphs
-    set("Background", 0);
-    set("Amount", 0.0f);
-    set("Rate", 0.0f);  // the columns scroll; nothing else moves
-    set("Split", 0.0f);
-    set("Smear", 0.0f);
-    set("Data", 1.0f);
-    set("Scanlines", 0.0f);
-    set("Motion_Mode", 0);
-    set("Studio_3D", 0.0f);
-    set("Material", 0);
-    set("Inertia", 0.0f);
-    set("Scope", 0);
-    set("Render_Scale", 1);
-}
-
 }  // namespace
 
 void Show::glyphWindow() {
-    glyphSettings([&](const char* n, float v) { setParam(glyph_, n, v); });
+    // The columns scroll; nothing else moves.
+    monoSettings([&](const char* n, float v) { setParam(glyph_, n, v); }, 0.0f, 0.0f, 1.0f);
     const auto speed = [](int xc) { return static_cast<double>(dadiri::columnSpeed(static_cast<float>(xc))); };
     const double scale = 2160.0 / glyph_.h;
     GlyphFigures young;

@@ -11,32 +11,11 @@
 
 namespace fxshow {
 
-namespace {
-
-void patternSettings(const std::function<void(const char*, float)>& set, float rate) {
-    set("Palette", 3);  // Mono: four greys
-    set("Background", 0);
-    set("Amount", 1.0f);
-    set("Rate", rate);
-    set("Split", 0.0f);
-    set("Smear", 0.0f);
-    set("Data", 0.0f);
-    set("Scanlines", 0.0f);
-    set("Motion_Mode", 0);
-    set("Studio_3D", 0.0f);
-    set("Material", 0);
-    set("Inertia", 0.0f);
-    set("Scope", 0);
-    set("Render_Scale", 1);
-}
-
-}  // namespace
-
 void Show::patternWindow(float rate) {
     Player young;
     if (!make(young, o_.width, o_.height, 0, Kind::Effect, true)) return;
-    patternSettings([&](const char* n, float v) { setParam(young, n, v); }, rate);
-    patternSettings([&](const char* n, float v) { setParam(oldPattern_, n, v); }, rate);
+    monoSettings([&](const char* n, float v) { setParam(young, n, v); }, 1.0f, rate, 0.0f);
+    monoSettings([&](const char* n, float v) { setParam(oldPattern_, n, v); }, 1.0f, rate, 0.0f);
     const double perSecond = rate * 8.0;
     const int n = o_.windowPatterns;
     // One picture per glitch step, in the middle of the step.

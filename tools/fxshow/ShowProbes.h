@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace fxshow {
 
@@ -27,6 +28,26 @@ constexpr double kDiscY = 0.45, kDiscRadius = 0.25;  // in picture heights
 
 inline bool within(double ratio, double lo, double hi) {
     return std::isfinite(ratio) && ratio >= lo && ratio <= hi;
+}
+
+// The Mono palette (four greys, white glyphs) on the whole frame at full render scale, with everything else
+// that moves the picture off (split, smear, scanlines, motion, 3D, material, inertia): the pattern and glyph
+// windows then read only the glitch steps (`amount`, `rate`) or the data glyphs (`data`).
+inline void monoSettings(const std::function<void(const char*, float)>& set, float amount, float rate, float data) {
+    set("Palette", 3);
+    set("Background", 0);
+    set("Amount", amount);
+    set("Rate", rate);
+    set("Split", 0.0f);
+    set("Smear", 0.0f);
+    set("Data", data);
+    set("Scanlines", 0.0f);
+    set("Motion_Mode", 0);
+    set("Studio_3D", 0.0f);
+    set("Material", 0);
+    set("Inertia", 0.0f);
+    set("Scope", 0);
+    set("Render_Scale", 1);
 }
 
 }  // namespace fxshow

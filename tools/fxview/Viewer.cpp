@@ -335,13 +335,7 @@ bool Viewer::screenshot(const std::string& path, std::string* error) {
     host::Picture picture;
     picture.width = static_cast<uint32_t>(w);
     picture.height = static_cast<uint32_t>(h);
-    picture.rgba.resize(static_cast<size_t>(w) * h * 4);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    picture.rgba = host::readWindowRGBA8(picture.width, picture.height);
     for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
     std::error_code ec;
     if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);

@@ -10,7 +10,6 @@
 
 #include "host/PluginHost.h"
 #include "host/Texture.h"
-#include "host/toolkit/AsyncReadback.h"
 #include "host/toolkit/FrameSource.h"
 #include "host/toolkit/GpuFrameTimer.h"
 #include "host/toolkit/InputUpload.h"
