@@ -29,6 +29,12 @@ bool FrameClock::startsHeld() { return false; }
 
 namespace {
 
+// Seconds modulo the period, floored: in [0, kPeriod) for any finite seconds, negative ones too.
+double inPeriod(double seconds) {
+    const double r = seconds - FrameClock::kPeriod * std::floor(seconds / FrameClock::kPeriod);
+    return r >= 0.0 && r < FrameClock::kPeriod ? r : 0.0;  // a tiny negative remainder rounds up to the period
+}
+
 // Seconds to the shaders' float, in [0, kPeriod): a remainder just below the period would round up to it.
 float shaderTime(double seconds) {
     const float t = static_cast<float>(seconds);
@@ -38,10 +44,10 @@ float shaderTime(double seconds) {
 }  // namespace
 
 void FrameClock::update(ClockMode mode, double hostTime, int64_t nowNs) {
-    frame_ += 1;
+    frames_ += 1;
     if (mode == ClockMode::Host) {
         // A host time that is not a number holds the clock rather than feeding NaN to the shaders.
-        const double t = std::isfinite(hostTime) ? std::fmod(hostTime, kPeriod) : last_;
+        const double t = std::isfinite(hostTime) ? inPeriod(hostTime) : last_;
         // On the unrounded seconds, so the step is exact at any point of the period. A wrap, a host that
         // stands still or jumps back gives no step.
         double d = t - last_;
@@ -64,7 +70,7 @@ void FrameClock::update(ClockMode mode, double hostTime, int64_t nowNs) {
         // Unclamped: the first frame's step is the whole time since construction, and a clock set back
         // shows as a negative step.
         deltaTime_ = static_cast<float>(seconds - last_);
-        time_ = shaderTime(seconds - kPeriod * std::floor(seconds / kPeriod));
+        time_ = shaderTime(inPeriod(seconds));
         last_ = seconds;
     }
 }

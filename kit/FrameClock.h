@@ -20,9 +20,14 @@ public:
     // One frame's update; pure, so tests drive it with chosen times instead of sleeping.
     void update(ClockMode mode, double hostTime, int64_t nowNs);
 
-    int frame() const { return frame_; }
-    float time() const { return time_; }            // seconds in [0, kPeriod) (host clock: a negative host
-                                                    // time gives a negative remainder)
+    // Frames so far, the first is 1, modulo 2^31: the shaders' int `frame` never goes negative, and after
+    // 2^31 - 1 frames (103 days at 240 frames a second) it starts again from 0.
+    int frame() const { return frameUniform(frames_); }
+    uint64_t frames() const { return frames_; }     // frames so far, never wrapping
+    static int frameUniform(uint64_t frames) { return static_cast<int>(frames & 0x7fffffffu); }
+    // Seconds in [0, kPeriod) in both modes: the remainder is floored, so a negative host time counts back
+    // from the period's end (-1 s is 4095 s). A host time that is not a finite number holds the clock.
+    float time() const { return time_; }
     float deltaTime() const { return deltaTime_; }  // from the unrounded seconds, exact across the wrap
 
     // Decided once per process at the first frame: host clock when FX_DEMO_CLOCK exists.
@@ -40,7 +45,7 @@ public:
 private:
     int64_t creationNs_;
     bool held_ = false;
-    int frame_ = 0;
+    uint64_t frames_ = 0;
     float time_ = 0.0f;
     float deltaTime_ = 0.0f;
     // The previous frame's seconds before rounding to float: the host time modulo kPeriod in the host clock

@@ -45,14 +45,58 @@ TEST(FrameClock, HostThatNeverSendsTimeStaysAtZeroWhileFramesCount) {
     EXPECT_EQ(clock.deltaTime(), 0.0f);
 }
 
-TEST(FrameClock, NotANumberHostTimeHoldsTheClock) {
+TEST(FrameClock, HostTimeThatIsNotAFiniteNumberHoldsTheClock) {
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        FrameClock clock(0);
+        clock.update(ClockMode::Host, 3.0, 0);
+        clock.update(ClockMode::Host, bad, 0);
+        EXPECT_FLOAT_EQ(clock.time(), 3.0f) << bad;
+        EXPECT_EQ(clock.deltaTime(), 0.0f) << bad;
+        EXPECT_EQ(clock.frame(), 2);
+        clock.update(ClockMode::Host, 3.1, 0);
+        EXPECT_NEAR(clock.deltaTime(), 0.1f, 1e-5f) << bad;
+        // Held from the first frame on: time stays where it starts.
+        FrameClock fresh(0);
+        fresh.update(ClockMode::Host, bad, 0);
+        EXPECT_EQ(fresh.time(), 0.0f) << bad;
+        EXPECT_EQ(fresh.deltaTime(), 0.0f) << bad;
+    }
+}
+
+// The remainder is floored, so any finite host time, negative ones too, gives a time in [0, 4096).
+TEST(FrameClock, NegativeHostTimeCountsBackFromThePeriodsEnd) {
+    const struct {
+        double host;
+        float time;
+    } cases[] = {{-1.0, 4095.0f}, {-0.25, 4095.75f}, {-4096.0, 0.0f}, {-4097.5, 4094.5f}, {-1e-300, 0.0f},
+                 {-1e12 - 0.5, 4095.5f}, {8192.5, 0.5f}};
+    for (const auto& c : cases) {
+        FrameClock clock(0);
+        clock.update(ClockMode::Host, c.host, 0);
+        EXPECT_GE(clock.time(), 0.0f) << c.host;
+        EXPECT_LT(clock.time(), 4096.0f) << c.host;
+        EXPECT_NEAR(clock.time(), c.time, 1e-3f) << c.host;
+    }
+    // Going forwards through zero steps on as anywhere else.
     FrameClock clock(0);
-    clock.update(ClockMode::Host, 3.0, 0);
-    clock.update(ClockMode::Host, std::numeric_limits<double>::quiet_NaN(), 0);
-    EXPECT_FLOAT_EQ(clock.time(), 3.0f);
-    EXPECT_EQ(clock.deltaTime(), 0.0f);
-    clock.update(ClockMode::Host, 3.1, 0);
-    EXPECT_NEAR(clock.deltaTime(), 0.1f, 1e-5f);
+    clock.update(ClockMode::Host, -0.01, 0);
+    clock.update(ClockMode::Host, 0.01, 0);
+    EXPECT_NEAR(clock.time(), 0.01f, 1e-6f);
+}
+
+// The shaders' int `frame` counts modulo 2^31: defined and never negative at any age.
+TEST(FrameClock, FrameUniformNeverOverflows) {
+    const struct {
+        uint64_t frames;
+        int uniform;
+    } cases[] = {{1, 1}, {2147483647u, 2147483647}, {2147483648u, 0}, {2147483653u, 5}, {(1ull << 40) + 3, 3},
+                 {~0ull, 2147483647}};
+    for (const auto& c : cases) EXPECT_EQ(FrameClock::frameUniform(c.frames), c.uniform) << c.frames;
+    FrameClock clock(0);
+    for (int i = 0; i < 3; ++i) clock.update(ClockMode::Host, 0.0, 0);
+    EXPECT_EQ(clock.frames(), 3u);
+    EXPECT_EQ(clock.frame(), 3);
 }
 
 TEST(FrameClock, RealtimeFirstFrameIsTimeSinceCreation) {

@@ -92,8 +92,10 @@ int cellDigit(const Cell& c, float time, float rate) { return static_cast<int>(d
 
 float clockTime(Clock mode, double seconds) {
     constexpr double kPeriod = 4096.0;
-    const double t = mode == Clock::Host ? std::fmod(seconds, kPeriod)
-                                         : seconds - kPeriod * std::floor(seconds / kPeriod);
+    // Floored in both modes: a negative host time counts back from the period's end.
+    (void)mode;
+    double t = seconds - kPeriod * std::floor(seconds / kPeriod);
+    if (!(t >= 0.0 && t < kPeriod)) t = 0.0;
     const float f = static_cast<float>(t);
     return f >= 4096.0f ? 0.0f : f;
 }
