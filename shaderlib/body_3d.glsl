@@ -11,6 +11,16 @@ vec2 inertiaP(vec2 p) {
     return vec2(d.x * ASPECT(), d.y) * Inertia;
 }
 
+// Where the rim's lumps have drifted at `t` seconds: 0.1 noise units a second round a circle that closes
+// once per 4096 s period of `time`, so the lumps carry on unbroken where time wraps. It sets out straight up,
+// as a plain drift of (0, 0.1 t) would (2R sin^2(a/2) rather than R(1 - cos a): exact near the start).
+vec2 rimDrift(float t) {
+    const float R = 409.6 / TAU;  // a circumference of 409.6 units
+    float a = t * (TAU / 4096.0);
+    float s = sin(0.5 * a);
+    return R * vec2(2.0 * s * s, sin(a));
+}
+
 // A glossy tube along an iso-line of the wide blur just inside the outline; premultiplied layer.
 // c0 shadow colour, c1 lit colour, hi highlight colour.
 vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float inset, float lumpy) {
@@ -18,7 +28,7 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
     float hw = 0.05 + 0.14 * width;  // half width, in units of the b channel
     float cb = 0.5 + inset * 0.2;
     vec2 pp = uv * vec2(resolution.x / resolution.y, 1.0);
-    float nz = (fbm2(pp * 7.0 + vec2(0.0, time * 0.1)) - 0.5) * lumpy * 1.2;
+    float nz = (fbm2(pp * 7.0 + rimDrift(time)) - 0.5) * lumpy * 1.2;
     float b = field(uv).b;
     float w = 1.0 - abs(b - cb) / hw + nz;
     if (w <= 0.0) return vec4(0.0);

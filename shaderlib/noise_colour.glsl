@@ -3,13 +3,16 @@
 // _hk(p, k) is their first step, fract(p x k), with the whole multiples of 4096 taken out of p first and
 // their share, fract(4096 k), added back exactly: a float product of a large p keeps only a few bits after
 // the point, so a hash of a growing counter would run out of values. Below 4096 it is the plain product.
+// `precise`: a compiler that regrouped (p - 4096 w) k into p k - 4096 w k would undo the reduction.
 float _hk(float p, float k) {
-    float w = trunc(p * (1.0 / 4096.0));
-    return fract(w * fract(4096.0 * k) + (p - w * 4096.0) * k);
+    precise float w = trunc(p * (1.0 / 4096.0));
+    precise float q = w * fract(4096.0 * k) + (p - w * 4096.0) * k;
+    return fract(q);
 }
 vec3 _hk(vec3 p, vec3 k) {
-    vec3 w = trunc(p * (1.0 / 4096.0));
-    return fract(w * fract(4096.0 * k) + (p - w * 4096.0) * k);
+    precise vec3 w = trunc(p * (1.0 / 4096.0));
+    precise vec3 q = w * fract(4096.0 * k) + (p - w * 4096.0) * k;
+    return fract(q);
 }
 
 float hash11(float p) {

@@ -92,7 +92,8 @@ void main()
         int K = int(round(0.35 * (0.5 + hash11(xc)) / ch * 4096.0));  // cells per 4096 s
         float ts = floor(time);
         int whole = int(ts) * K;  // within 2^30: time is below 4096
-        float fallen = float(whole & 4095) / 4096.0 + (time - ts) * float(K) / 4096.0;  // plus whole >> 12
+        // `precise`: regrouped as time K - ts K, the sum would lose the fraction the split keeps.
+        precise float fallen = float(whole & 4095) / 4096.0 + (time - ts) * float(K) / 4096.0;  // plus whole >> 12
         float yc = P.y / ch + fract(fallen);
         // The cell's index down the column, modulo a whole fall of the period (exact in float: below 2^20).
         int cy = (whole >> 12) + int(floor(fallen)) + int(floor(yc));
