@@ -12,6 +12,7 @@
 #include "tools/fxshow/MemoryStats.h"
 #include "tools/fxshow/PatternStats.h"
 #include "tools/fxshow/VarietyStats.h"
+#include "tools/fxshow/WrapStats.h"
 
 namespace {
 
@@ -214,6 +215,46 @@ TEST(ShowMeasures, LayoutSeriesCountsDistinctLayoutsAndLoops) {
     EXPECT_DOUBLE_EQ(f.repeat, 0.5);  // the second row repeats every other step
     EXPECT_EQ(f.repeatLag, 2);
     EXPECT_DOUBLE_EQ(fresh.figures(0).repeat, 0.0);
+}
+
+// The wrap measure: a drifting bar of 8 x 1 pixels steps one pixel a picture; at the wrap it carries on
+// (seamless), or jumps back to the start (a function of time falling from its end to 0), or the whole picture
+// changes a little (a noise replaced in one frame).
+TEST(WrapMeasure, AJumpAtTheWrapStandsOutAndACarryingOnDoesNot) {
+    constexpr size_t kW = 64;
+    const auto bar = [](int at, float rest) {
+        std::vector<float> rgba(kW * 4, rest);
+        for (int i = 0; i < 8; ++i)
+            for (int c = 0; c < 4; ++c) rgba[((static_cast<size_t>(at + i)) % kW) * 4 + c] = 1.0f;
+        return rgba;
+    };
+    const struct {
+        const char* what;
+        int at;            // the bar's place in the first picture past the wrap (30 carries on)
+        float restAfter;   // the rest of the picture after the wrap
+        double lo, hi;     // the ratio expected
+    } cases[] = {{"carries on", 30, 0.0f, 0.99, 1.01},
+                 {"skips a pixel", 31, 0.0f, 1.99, 2.01},
+                 {"jumps back 20 pixels", 10, 0.0f, 7.99, 8.01},
+                 {"the rest changes by 0.2", 30, 0.2f, 5.0, 1e9}};
+    for (const auto& c : cases) {
+        fxshow::WrapWindow w;
+        for (int k = 0; k < 30; ++k) w.add(bar(k, 0.0f), false);
+        for (int k = 0; k < 6; ++k) w.add(bar(c.at + k, c.restAfter), true);
+        const fxshow::WrapFigures& f = w.figures();
+        EXPECT_EQ(f.before, 29u) << c.what;
+        EXPECT_EQ(f.across, 6u) << c.what;
+        EXPECT_NEAR(f.largestBefore, 2.0 * 4.0 / (kW * 4.0), 1e-9) << c.what;  // a pixel in, a pixel out
+        EXPECT_GE(f.ratio(), c.lo) << c.what;
+        EXPECT_LE(f.ratio(), c.hi) << c.what;
+    }
+    // A picture that stands still counts its changes against a ten-thousandth of a step.
+    fxshow::WrapWindow still;
+    for (int k = 0; k < 5; ++k) still.add(bar(0, 0.0f), false);
+    still.add(bar(0, 0.0f), true);
+    EXPECT_EQ(still.figures().ratio(), 0.0);
+    still.add(bar(1, 0.0f), true);
+    EXPECT_GT(still.figures().ratio(), 1000.0);
 }
 
 }  // namespace

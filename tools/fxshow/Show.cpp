@@ -297,6 +297,8 @@ void Show::window() {
     timed("debris");
     if (memory_) memoryWindow();
     timed("memory");
+    if (o_.wrapProbe > 0 && figures_.windows == 1) wrapWindow();
+    timed("wrap");
     if (o_.verbose) std::printf("  window at %.0f s took %.1f s:%s\n", figures_.showSeconds, wallSeconds() - started, times.c_str());
 }
 

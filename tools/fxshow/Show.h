@@ -40,6 +40,7 @@ struct ShowOptions {
     int glyphFrames = 9;           // pictures per age, 1/240 s apart
     double progressEvery = 0;      // show seconds between progress lines (0: none)
     bool verbose = false;          // every window's figures
+    int wrapProbe = 2;             // the first window's wrap probe: 0 none, 1 every feature on, 2 also each alone
 };
 
 class Show {
@@ -109,6 +110,7 @@ private:
     void glyphWindow();
     void debrisWindow();
     void memoryWindow();
+    void wrapWindow();
     void stepOldDebris(double step);
     void stepOldMemory();
     double wallSeconds() const;

@@ -81,6 +81,8 @@ const char* const kUsage =
     "  --variety-steps N      steps of each random choice the model runs per age, 300 to 100000 (1000)\n"
     "  --glyph-size WxH       the glyph probe's picture (960x1080)\n"
     "  --glyph-frames N       glyph pictures per age, 1/240 s apart; below 2 leaves the probe out (9)\n"
+"  --wrap-probe all|each|none  the first window's probe across a wrap of time: every feature on, also each\n"
+    "                         alone (each), or none\n"
     "  --progress S           a progress line every S seconds of show (0: none)\n"
     "  --verbose              every window's figures and every cycle's memory\n"
     "  -h, --help             this text\n"
@@ -108,6 +110,10 @@ bool parse(int argc, char** argv, Options& o) {
             if (!ages(argv[++i], o.show.probeAges)) return false;
         } else if (std::strcmp(a, "--glyph-size") == 0) {
             if (!size(argv[++i], o.show.glyphWidth, o.show.glyphHeight)) return false;
+        } else if (std::strcmp(a, "--wrap-probe") == 0) {
+            const std::string w = argv[++i];
+            if (w != "all" && w != "each" && w != "none") return false;
+            o.show.wrapProbe = w == "none" ? 0 : w == "all" ? 1 : 2;
         } else if (std::strcmp(a, "--clock") == 0) {
             const std::string c = argv[++i];
             if (c != "host" && c != "realtime") return false;
