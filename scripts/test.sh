@@ -16,11 +16,13 @@ ctest --test-dir build --output-on-failure -j1
 # A short show: the aged build's instances made 10 hours back in the real-time clock, then the host clock;
 # every call and picture checked, and in windows at its start and end probes of the clock, the glitch
 # pattern, the variety of the random choices, the glyph scroll, debris and effect memory at ages up to a week
-# against young ones (docs/testing.md, "Show-length check").
+# against young ones, and a probe across the wrap of time with the 3D relief, the motion reveal, debris and
+# the glyphs on (every feature together; in the host-clock show also each alone) (docs/testing.md,
+# "Show-length check").
 LP_NUM_THREADS=0 build/tools/fxshow/fxshow --clock realtime --age-hours 10 --minutes 0.25 --instances 2 \
-  --size 256x16 --window-every 15 --window-patterns 24
+  --size 256x16 --window-every 15 --window-patterns 24 --wrap-probe all
 LP_NUM_THREADS=0 build/tools/fxshow/fxshow --clock host --minutes 0.25 --instances 1 --size 256x16 \
-  --window-every 15 --window-patterns 24
+  --window-every 15 --window-patterns 24 --wrap-probe each
 # The example effect (effects/poster) through the same show: every call, picture and GL object checked. No
 # measurement windows: their probes read the shipped effect's own glitch pattern.
 LP_NUM_THREADS=0 build/tools/fxshow/fxshow --plugin build/ZizPoster.so --memory-plugin none --clock host \

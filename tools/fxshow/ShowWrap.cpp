@@ -1,8 +1,8 @@
-// The wrap probe (Show::wrapWindow): a fresh instance, held on its clock, drawn at 60 frames per second
-// across a wrap of the 4096 s period of `time` with the features that animate from time switched on: the
-// 3D relief (its rim's lumps drift with time), the motion reveal, debris and the data glyphs, all together
-// and, with --wrap-probe each, each alone. The glitch steps are held (Rate 0): every step is a new draw
-// anyway, so they would hide a jump.
+// The wrap probe (Show::wrapWindow): an instance held on its clock, drawn at 60 frames per second across a
+// wrap of the 4096 s period of `time` with the features that animate from time switched on: the 3D relief
+// (its rim's lumps drift with time), the motion reveal, debris and the data glyphs, all together and, with
+// --wrap-probe each, each alone (one instance for all of them, made once: settling frames before each
+// measure). The glitch steps are held (Rate 0): every step is a new draw anyway, so they would hide a jump.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -15,9 +15,9 @@ namespace fxshow {
 
 namespace {
 
-constexpr uint32_t kWidth = 160, kHeight = 60;  // the analysis fields at 480 x 180
+constexpr uint32_t kWidth = 192, kHeight = 48;  // wide and low: the analysis fields at 480 x 120
 constexpr double kFps = 60.0;
-constexpr int kWarm = 20, kBefore = 60, kAcross = 12;  // pictures: settling, then on each side of the wrap
+constexpr int kWarm = 16, kBefore = 48, kAcross = 12;  // pictures: settling, then on each side of the wrap
 constexpr uint32_t kWalk = 96;  // the moving disc's pictures, there and back in 1.6 s
 constexpr double kMaxRatio = 2.0;
 constexpr float kDigital = 11.0f;
@@ -63,10 +63,10 @@ void Show::wrapWindow() {
 
     const double wrapAt = ages().back().seconds;  // a wrap past the oldest probe age
     const size_t sets = o_.wrapProbe >= 2 ? sizeof kSets / sizeof kSets[0] : 1;
+    Player p;
+    if (!make(p, kWidth, kHeight, 0, Kind::Effect, true)) return;
     for (size_t s = 0; s < sets; ++s) {
         const unsigned f = kSets[s].features;
-        Player p;
-        if (!make(p, kWidth, kHeight, 0, Kind::Effect, true)) return;
         const auto set = [&](const char* n, float v) { setParam(p, n, v); };
         set("Palette", 0);
         set("Background", 0);
@@ -99,7 +99,6 @@ void Show::wrapWindow() {
             w.add(pixels_, at >= wrapAt);
             ++drawn;
         }
-        drop(p);
         const WrapFigures& g = w.figures();
         char line[320];
         std::snprintf(line, sizeof line,
@@ -111,6 +110,7 @@ void Show::wrapWindow() {
         wear(drawn == static_cast<size_t>(kBefore + kAcross), "wrap probe frames failed", line);
         wear(g.ratio() <= kMaxRatio, std::string("a jump where time wraps, ") + kSets[s].name + " on", line);
     }
+    drop(p);
 }
 
 }  // namespace fxshow
