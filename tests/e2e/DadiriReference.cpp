@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/fxshow/DadiriModel.h"
 
 namespace e2e {
 
 namespace {
-
-// The effect's random choices and its glyph columns, as fxshow emulates them.
-namespace model = fxshow::dadiri;
 
 // Just enough of GLSL's vector arithmetic, all in float.
 struct V2 {
@@ -76,6 +72,53 @@ V4 safePM(V4 x) {
 float smoothstep(float e0, float e1, float x) {
     const float t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3.0f - 2.0f * t);
+}
+
+// The hashes' first step: fract(p x k), with the whole multiples of 4096 taken out of p and their share
+// fract(4096 k) added back (the declared departure; below 4096 w is 0 and this is fract(p x k)).
+float firstStep(float p, float k) {
+    const float w = std::trunc(p / 4096.0f);
+    return fract(w * fract(4096.0f * k) + (p - w * 4096.0f) * k);
+}
+
+// Hash without Sine, as the rule writes it: q = fract((p.x, p.y, p.x) x k); q += dot(q, q.yzx + 33.33).
+float hash11(float p) {
+    p = firstStep(p, 0.1031f);
+    p = p * (p + 33.33f);
+    p = p * (p + p);
+    return fract(p);
+}
+
+V3 mixedUp(V3 q) {
+    const float d = q.x * (q.y + 33.33f) + q.y * (q.z + 33.33f) + q.z * (q.x + 33.33f);
+    return {q.x + d, q.y + d, q.z + d};
+}
+
+float hash21(V2 p) {
+    const V3 q = mixedUp({firstStep(p.x, 0.1031f), firstStep(p.y, 0.1031f), firstStep(p.x, 0.1031f)});
+    return fract((q.x + q.y) * q.z);
+}
+
+V2 hash22(V2 p) {
+    const V3 q = mixedUp({firstStep(p.x, 0.1031f), firstStep(p.y, 0.1030f), firstStep(p.x, 0.0973f)});
+    return {fract((q.x + q.y) * q.z), fract((q.x + q.z) * q.y)};
+}
+
+// A data column's cell under P at `time`: its rule speed 0.35 (0.5 + hash11(xc)) picture heights a second
+// rounded to K whole cells per 4096 s (the departure), the fall reckoned exactly, the cell index modulo K.
+struct GlyphCell {
+    V2 cell;  // what the cell's hashes see
+    V2 lp;    // position inside the cell, y up
+};
+GlyphCell glyphCell(V2 P, float time) {
+    const float cw = 0.012f, ch = cw * 1.3f;
+    const float xc = std::floor(P.x / cw);
+    const float speed = 0.35f * (0.5f + hash11(xc));
+    const int64_t K = std::llround(speed / ch * 4096.0f);
+    const double y = static_cast<double>(P.y / ch) + static_cast<double>(time) * static_cast<double>(K) / 4096.0;
+    const double row = std::floor(y);
+    const int64_t cy = (static_cast<int64_t>(row) % K + K) % K;
+    return {{xc, static_cast<float>(cy)}, {fract(P.x / cw), static_cast<float>(y - row)}};
 }
 
 class Sampler {
@@ -150,18 +193,28 @@ V4 shade(const Sampler& src, const DadiriSettings& s, V2 uv, float fragY, float 
     const V2 P{uv.x * aspect, uv.y};
     const int pal = static_cast<int>(s.palette + 0.5f);
     const float A = s.amount;
-    const float step = model::glitchStep(time, s.rate);
+    const float step = std::floor(time * s.rate * 8.0f);
 
-    // Slices, blocks and smear move the sample point.
+    // Slices: a share of the bands shifts sideways.
     V2 g = uv;
-    g.x += model::sliceShift(uv.y, step, A);
-    const model::Pair move = model::blockMove(std::floor(uv.x * 14.0f), std::floor(uv.y * 9.0f), step, A);
-    g.x += move.x;
-    g.y += move.y;
-    if (model::smeared(uv.y, step, s.smear)) g.x = std::floor(g.x * 6.0f) / 6.0f + fract(g.x * 6.0f) * 0.08f;
+    const float bands = mix(18.0f, 90.0f, hash11(step * 1.3f));
+    const float bi = std::floor(uv.y * bands);
+    if (hash21({bi, step}) < A * 0.55f) g.x += (hash21({bi, step + 7.0f}) - 0.5f) * 0.3f * A;
+
+    // Blocks of the 14 x 9 grid move.
+    const V2 blk{std::floor(uv.x * 14.0f), std::floor(uv.y * 9.0f)};
+    if (hash21({blk.x + step * 3.1f, blk.y + step * 3.1f}) < A * 0.18f) {
+        const V2 h = hash22({blk.x + step, blk.y + step});
+        g.x += (h.x - 0.5f) * 0.12f;
+        g.y += (h.y - 0.5f) * 0.12f;
+    }
+
+    // Pixel-sort smear of rows 1/140 high, re-drawn every second step; it acts on g as already moved.
+    const float smearRow = hash21({std::floor(uv.y * 140.0f), std::floor(step * 0.5f)});
+    if (smearRow < s.smear * 0.2f) g.x = std::floor(g.x * 6.0f) / 6.0f + fract(g.x * 6.0f) * 0.08f;
 
     // Split.
-    const float sp = model::splitDistance(step, s.split);
+    const float sp = s.split * 0.012f * (0.5f + hash11(step));
     const float mR = maskAt(src, s, {g.x + sp, g.y});
     const float mG = maskAt(src, s, g);
     const float mB = maskAt(src, s, {g.x - sp, g.y});
@@ -196,12 +249,13 @@ V4 shade(const Sampler& src, const DadiriSettings& s, V2 uv, float fragY, float 
 
     // Data columns.
     if (s.data > 0.0f) {
-        const model::Cell cell = model::glyphCell(P.x, P.y, time);
-        const float colOn = model::columnActive(cell.x, step, s.data) ? 1.0f : 0.0f;
-        const float lit = model::cellLit(cell, time, s.rate) ? 1.0f : 0.0f;
+        const GlyphCell c = glyphCell(P, time);
+        const float colOn = hash21({c.cell.x, std::floor(step * 0.25f)}) <= s.data * 0.35f ? 1.0f : 0.0f;
+        const float t4 = std::floor(time * s.rate * 4.0f), t6 = std::floor(time * s.rate * 6.0f);
+        const float lit = hash21({c.cell.x + t4, c.cell.y + t4}) >= 0.25f ? 1.0f : 0.0f;
         const float on = colOn * body * lit;
-        const int digit = model::cellDigit(cell, time, s.rate);
-        res = over(outPM(role(pal, 5), glyph({cell.lpX, cell.lpY}, digit) * on), res);
+        const int digit = static_cast<int>(hash21({c.cell.x * 1.7f + t6, c.cell.y * 1.7f + t6}) * 16.0f);
+        res = over(outPM(role(pal, 5), glyph(c.lp, digit) * on), res);
     }
     return safePM(res);
 }
@@ -209,6 +263,13 @@ V4 shade(const Sampler& src, const DadiriSettings& s, V2 uv, float fragY, float 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
 }  // namespace
+
+float hostClockTime(double hostTime) {
+    double t = hostTime - 4096.0 * std::floor(hostTime / 4096.0);
+    if (!(t >= 0.0 && t < 4096.0)) t = 0.0;
+    const float f = static_cast<float>(t);
+    return f >= 4096.0f ? 0.0f : f;
+}
 
 host::Picture dadiriReference(const ReferenceInput& input, uint32_t width, uint32_t height, float time,
                               const DadiriSettings& settings) {

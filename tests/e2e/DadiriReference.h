@@ -1,8 +1,12 @@
-// An independent CPU rendering of the Dadiri effect's per-pixel main(), in 32-bit float as the shader
-// computes it, for comparison with what the built plug-in draws. It covers the effect pass alone: no
-// inertia displacement, no 3D conversion, no motion reveal, no debris, render scale 1. Its random choices
-// and glyph columns come from fxshow's model of the effect (tools/fxshow/DadiriModel.h), which this holds to
-// the plug-in's pictures.
+// A CPU rendering of the Dadiri effect's per-pixel main() from its written rule, in 32-bit float as the rule
+// states, for comparison with what the built plug-in draws. It covers the effect pass alone: no inertia
+// displacement, no 3D conversion, no motion reveal, no debris, render scale 1. It is written apart from the
+// shader and from fxshow's model of it: the rule as written, plus the two departures the effect declares:
+//  - the hashes' first step, fract(p x k), takes the whole multiples of 4096 out of p first and adds their
+//    share fract(4096 k) back, so a step counter past 4096 keeps its variety (below 4096 it is the rule's
+//    product, bit for bit);
+//  - a data column falls K whole cells per 4096 s, its rule speed rounded, exactly at any time, and the cell
+//    index its hashes see is taken modulo K, so the column closes where time wraps.
 #pragma once
 
 #include <array>
@@ -35,6 +39,9 @@ struct ReferenceInput {
     uint32_t allocatedHeight = 0;
     std::array<uint8_t, 4> padding{0, 0, 0, 0};
 };
+
+// The plug-in's `time` for a host time (host clock): seconds modulo 4096, floored, as a float below 4096.
+float hostClockTime(double hostTime);
 
 // The picture the effect pass writes into a width x height target at `time` seconds: premultiplied RGBA8,
 // bottom row first.

@@ -11,11 +11,8 @@
 #include <sstream>
 
 #include "tests/e2e/DadiriRig.h"
-#include "tools/fxshow/DadiriModel.h"
 
 namespace {
-
-namespace model = fxshow::dadiri;
 
 using e2e::Backdrop;
 using e2e::DadiriChild;
@@ -52,6 +49,13 @@ const std::vector<ReferenceCase>& cases() {
         // Drawn at the render size, then stretched over the host's viewport by the output copy.
         {"75% render scale", 160, 96, Backdrop::Dark, 0, 0, 2.75, {{"Render_Scale", 2}, {"Data", 1}}, 0.75f},
         {"50% render scale", 160, 96, Backdrop::Dark, 0, 0, 3.5, {{"Render_Scale", 3}, {"Scanlines", 1}}, 0.5f},
+        // Rate 4 in the first minute: the blocks' hash arguments pass 4096 after 41 s, the fastest columns'
+        // digits after 49 s; from there the written formula's float products and the declared reduction
+        // part (most digits, a share of the block decisions).
+        {"Rate 4 at 44.3 s, blocks hashed past 4096", 160, 96, Backdrop::Dark, 0, 0, 44.3,
+         {{"Palette", 1}, {"Amount", 1}, {"Rate", 4}, {"Split", 0.5f}, {"Smear", 1}, {"Data", 1}}},
+        {"Rate 4 at 57.6 s, digits hashed past 4096", 160, 96, Backdrop::Dark, 0, 0, 57.6,
+         {{"Palette", 0}, {"Amount", 1}, {"Rate", 4}, {"Split", 1}, {"Smear", 0.5f}, {"Data", 1}, {"Scanlines", 1}}},
         // Old clocks: the steps, cells and digits hashed with arguments far past 4096, the columns fallen
         // for over an hour; a week of host time (time 2688.3 s), and a moment before the wrap of time.
         {"a week on, everything at full strength, fast", 160, 96, Backdrop::Dark, 0, 0, 604800.3,
@@ -118,7 +122,7 @@ TEST_F(DadiriChild, AgreesWithTheCpuReference) {
         const uint32_t rw = static_cast<uint32_t>(std::lround(c.width * c.renderScale));
         const uint32_t rh = static_cast<uint32_t>(std::lround(c.height * c.renderScale));
         const host::Picture expected = upscaled(
-            e2e::dadiriReference(in, rw, rh, model::clockTime(model::Clock::Host, c.hostTime), e2e::settingsOf(params)),
+            e2e::dadiriReference(in, rw, rh, e2e::hostClockTime(c.hostTime), e2e::settingsOf(params)),
             c.width, c.height);
 
         const double off = e2e::shareDiffering(actual, expected, kTolerance);
