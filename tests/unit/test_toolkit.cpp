@@ -1,5 +1,5 @@
 // The CPU parts of the tools' shared library (host/toolkit): the command-line reader every tool uses and
-// the pixel check of fxfuzz and fxshow.
+// the pixel check of fxfuzz and fxshow, the page comparison of fxparams and fxlibref.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/toolkit/CommandOptions.h"
+#include "host/toolkit/PageDifference.h"
 #include "host/toolkit/PixelCheck.h"
 
 namespace {
@@ -106,6 +107,23 @@ TEST(ToolkitPixels, OnlyFinitePremultipliedColourPasses) {
     EXPECT_EQ(v.invalid, 2u);
     EXPECT_EQ(v.first, "1,0 = (0.1 0 0 0)");
     EXPECT_EQ(toolkit::checkPixels({0, 0, 0, 0}, 1).invalid, 0u);
+}
+
+TEST(ToolkitPages, FirstDifferingLineWithBothVersions) {
+    struct Case {
+        const char *file, *page, *difference;
+    };
+    const Case cases[] = {
+        {"a\nb\n", "a\nb\n", ""},
+        {"a", "a\n", ""},  // the same lines: the callers name the line ends
+        {"a\nb\n", "a\nc\n", "line 2:\nF b\nP c"},
+        {"a\n", "a\nb\n", "line 2:\nF (end of file)\nP b"},
+        {"a\nb\nc\n", "a\nb\n", "line 3:\nF c\nP (end of page)"},
+        {"a\r\n", "a\n", "line 1:\nF a\r\nP a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toolkit::firstDifference(c.file, c.page, "F ", "P "), c.difference) << c.file << "|" << c.page;
+    }
 }
 
 }  // namespace

@@ -284,18 +284,4 @@ std::string writeReference(const FrontLines& front, const std::vector<LibraryFil
     return page.str();
 }
 
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-    std::istringstream a(expected), b(actual);
-    std::string la, lb;
-    for (int line = 1;; ++line) {
-        const bool ha = static_cast<bool>(std::getline(a, la));
-        const bool hb = static_cast<bool>(std::getline(b, lb));
-        if (!ha && !hb) return "";
-        if (ha != hb || la != lb) {
-            return "line " + std::to_string(line) + ":\n  file:     " + (ha ? la : "(end of file)") +
-                   "\n  library:  " + (hb ? lb : "(end of page)");
-        }
-    }
-}
-
 }  // namespace fxlibref

@@ -36,7 +36,4 @@ struct FrontLines {
 // The Markdown page.
 std::string writeReference(const FrontLines& front, const std::vector<LibraryFile>& files);
 
-// The first line where `expected` and `actual` differ, as a message naming both versions of it.
-std::string firstDifference(const std::string& expected, const std::string& actual);
-
 }  // namespace fxlibref

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/ShaderAssembly.h"
+#include "host/toolkit/PageDifference.h"
 #include "kit/Effect.h"
 #include "shaderlib/ShaderLibrary.h"
 #include "tools/fxlibref/LibraryReference.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (text != page) {
-            const std::string difference = fxlibref::firstDifference(text, page);
+            const std::string difference = toolkit::firstDifference(text, page, "  file:     ", "  library:  ");
             std::cerr << "fxlibref: " << check << " differs from the shader library, "
                       << (difference.empty() ? std::string("in its line ends") : difference)
                       << "\nWrite it again: build/fxlibref --out " << check << "\n";

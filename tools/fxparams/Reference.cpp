@@ -108,18 +108,4 @@ bool writeReference(const host::PluginLibrary& lib, const std::vector<toolkit::P
     return true;
 }
 
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-    std::istringstream a(expected), b(actual);
-    std::string la, lb;
-    for (int line = 1;; ++line) {
-        const bool ha = static_cast<bool>(std::getline(a, la));
-        const bool hb = static_cast<bool>(std::getline(b, lb));
-        if (!ha && !hb) return "";
-        if (ha != hb || la != lb) {
-            return "line " + std::to_string(line) + ":\n  file:      " + (ha ? la : "(end of file)") +
-                   "\n  plug-in:   " + (hb ? lb : "(end of page)");
-        }
-    }
-}
-
 }  // namespace fxparams

@@ -18,7 +18,4 @@ std::string pluginVersion(const host::PluginLibrary& lib);
 bool writeReference(const host::PluginLibrary& lib, const std::vector<toolkit::ParamInfo>& params,
                     std::string* page, std::string* error);
 
-// The first line where `expected` and `actual` differ, as a message naming both versions of it.
-std::string firstDifference(const std::string& expected, const std::string& actual);
-
 }  // namespace fxparams

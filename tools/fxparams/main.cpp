@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/PluginHost.h"
+#include "host/toolkit/PageDifference.h"
 #include "tools/fxparams/Reference.h"
 #include "host/toolkit/ParamBinding.h"
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
         }
         std::ostringstream text;
         text << in.rdbuf();
-        const std::string difference = fxparams::firstDifference(text.str(), page);
+        const std::string difference = toolkit::firstDifference(text.str(), page, "  file:      ", "  plug-in:   ");
         if (!difference.empty() || text.str() != page) {
             std::cerr << "fxparams: " << check << " differs from what " << plugin << " says, "
                       << (difference.empty() ? std::string("in its line ends") : difference)
