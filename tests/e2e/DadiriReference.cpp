@@ -264,6 +264,23 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 2
 
 }  // namespace
 
+namespace rule {
+float hash11(float p) { return e2e::hash11(p); }
+float hash21(float x, float y) { return e2e::hash21({x, y}); }
+void hash22(float x, float y, float* a, float* b) {
+    const V2 h = e2e::hash22({x, y});
+    *a = h.x;
+    *b = h.y;
+}
+void glyphCell(float px, float py, float time, float cell[2], float lp[2]) {
+    const GlyphCell c = e2e::glyphCell({px, py}, time);
+    cell[0] = c.cell.x;
+    cell[1] = c.cell.y;
+    lp[0] = c.lp.x;
+    lp[1] = c.lp.y;
+}
+}  // namespace rule
+
 float hostClockTime(double hostTime) {
     double t = hostTime - 4096.0 * std::floor(hostTime / 4096.0);
     if (!(t >= 0.0 && t < 4096.0)) t = 0.0;

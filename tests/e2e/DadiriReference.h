@@ -40,6 +40,15 @@ struct ReferenceInput {
     std::array<uint8_t, 4> padding{0, 0, 0, 0};
 };
 
+// The rule's random choices, to hold other models of the effect to it (fxshow's, tools/fxshow/DadiriModel.h).
+namespace rule {
+float hash11(float p);
+float hash21(float x, float y);
+void hash22(float x, float y, float* a, float* b);
+// A data column's cell under P at `time`: what its hashes see (column, cell index) and the place inside it.
+void glyphCell(float px, float py, float time, float cell[2], float lp[2]);
+}  // namespace rule
+
 // The plug-in's `time` for a host time (host clock): seconds modulo 4096, floored, as a float below 4096.
 float hostClockTime(double hostTime);
 

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "tests/e2e/DadiriReference.h"
 #include "tests/e2e/DadiriRig.h"
+#include "tools/fxshow/DadiriModel.h"
 
 namespace {
 
@@ -143,6 +145,43 @@ TEST_F(DadiriChild, AgreesWithTheCpuReference) {
 
 TEST(Dadiri, AgreesWithTheCpuReference) {
     ZI_EXPECT_CHILD_PASSES("DadiriChild.AgreesWithTheCpuReference", e2e::dadiriChildEnv());
+}
+
+// fxshow's model of the effect (its variety probe runs many more steps than it can draw) against the rule:
+// the same hash values bit for bit, young and past 4096, and the same glyph cells.
+TEST(DadiriModel, FollowsTheWrittenRule) {
+    namespace model = fxshow::dadiri;
+    size_t off = 0;
+    for (float step : {0.0f, 1.0f, 7.0f, 1449.0f, 4095.0f, 4096.0f, 4097.0f, 9999.0f, 131071.0f, 1048575.0f}) {
+        for (float k : {0.0f, 1.0f, 3.0f, 17.0f, 89.0f, 139.0f}) {
+            const float a = step + k, b = step * 1.3f + k, c = step * 3.1f + k;
+            EXPECT_EQ(model::hash11(a), e2e::rule::hash11(a)) << a;
+            EXPECT_EQ(model::hash11(b), e2e::rule::hash11(b)) << b;
+            EXPECT_EQ(model::hash21(k, a), e2e::rule::hash21(k, a)) << k << ", " << a;
+            EXPECT_EQ(model::hash21(c, c), e2e::rule::hash21(c, c)) << c;
+            float h0 = 0, h1 = 0;
+            e2e::rule::hash22(k + a, a, &h0, &h1);
+            const model::Pair m = model::hash22(k + a, a);
+            EXPECT_EQ(m.x, h0) << a;
+            EXPECT_EQ(m.y, h1) << a;
+        }
+    }
+    // Glyph cells over a picture's columns at young, first-minute, late and just-before-the-wrap times; a
+    // cell boundary may fall either side of a point within float rounding.
+    size_t cells = 0;
+    for (float time : {0.5f, 57.6f, 2688.3f, 4095.93f}) {
+        for (int x = 0; x < 160; ++x) {
+            for (int y = 0; y < 96; y += 7) {
+                const float px = (x + 0.5f) / 96.0f, py = (y + 0.5f) / 96.0f;
+                float cell[2], lp[2];
+                e2e::rule::glyphCell(px, py, time, cell, lp);
+                const model::Cell m = model::glyphCell(px, py, time);
+                ++cells;
+                if (m.x != cell[0] || m.y != cell[1] || std::fabs(m.lpY - lp[1]) > 1e-3f) ++off;
+            }
+        }
+    }
+    EXPECT_LE(off, cells / 200) << off << " of " << cells << " glyph cells differ";
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ float hash11(float p) {
 float hash21(float x, float y) {
     const float qx = hk(x, 0.1031f), qy = hk(y, 0.1031f), qz = qx;
     const float d = qx * (qy + 33.33f) + qy * (qz + 33.33f) + qz * (qx + 33.33f);
-    return fract((qx + d + qy + d) * (qz + d));
+    // q += d first, as the shader does, then (q.x + q.y) q.z: ((qx + d) + qy) + d rounds differently.
+    return fract(((qx + d) + (qy + d)) * (qz + d));
 }
 
 Pair hash22(float x, float y) {
