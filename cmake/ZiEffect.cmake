@@ -17,6 +17,15 @@
 # (plugin/RegisterEffect.h), so no effect carries a factory file of its own and the effect's library
 # registers nothing where it is linked into tests.
 
+# zi_add_glsl_effect(<folder>): a one-file effect. The folder under effects/ holds one .glsl file whose "//@"
+# annotations declare the identity, parameters, switches and memory passes (docs/effect-authors.md); the
+# binary is Ziz<Folder> (effects/poster -> ZizPoster). At build time zi_effectgen reads the annotations,
+# compiles every program made from the text with glslangValidator and writes the registration; a line it
+# cannot read or a shader error fails the build with the effect's file and line.
+#
+# Every effect binary made under effects/ is listed in the global property ZI_EFFECT_BINARIES, which the
+# checks (tests, fuzzing, shows) walk, so an effect joins them with nothing written outside its folder.
+
 set(ZI_EXPORTS_MAP "${PROJECT_SOURCE_DIR}/plugin/exports.map")
 set(ZI_ENTRY_SOURCE "${PROJECT_SOURCE_DIR}/plugin/Entry.cpp")
 
@@ -126,7 +135,77 @@ ZI_REGISTER_EFFECT(${E_CLASS}, \"${E_ID}\", \"${E_NAME}\", ${major}, ${minor});
 ")
   zi_add_plugin_module(${binary} "${registration}")
   target_link_libraries(${binary} PRIVATE ${E_LIBRARY})
+  if(NOT E_LIKE)
+    zi_list_effect(${binary})
+  endif()
   foreach(key CLASS ID NAME VERSION HEADER LIBRARY)
     set_target_properties(${binary} PROPERTIES ZI_EFFECT_${key} "${E_${key}}")
   endforeach()
+endfunction()
+
+# The effects made under effects/, for the checks.
+function(zi_list_effect binary)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/effects/" at)
+  if(at EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY ZI_EFFECT_BINARIES ${binary})
+  endif()
+endfunction()
+
+# glslangValidator checks every one-file effect's programs as it builds (Debian: glslang-tools).
+find_program(ZI_GLSLANG glslangValidator)
+if(NOT ZI_GLSLANG)
+  message(WARNING "glslangValidator not found (Debian package glslang-tools): one-file effects are built without "
+                  "their shader check")
+endif()
+
+# The generator runs on the building machine: a cross build makes a native copy of it first.
+function(zi_effectgen_command outvar)
+  if(CMAKE_CROSSCOMPILING)
+    if(NOT TARGET zi_effectgen_native)
+      include(ExternalProject)
+      set(dir ${PROJECT_BINARY_DIR}/effectgen-native)
+      ExternalProject_Add(zi_effectgen_native
+        SOURCE_DIR ${PROJECT_SOURCE_DIR} BINARY_DIR ${dir}
+        CMAKE_ARGS -DZI_EFFECTGEN_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+        BUILD_COMMAND ${CMAKE_COMMAND} --build ${dir} --target zi_effectgen
+        BUILD_ALWAYS ON INSTALL_COMMAND "" BUILD_BYPRODUCTS ${dir}/framework/effectgen/zi_effectgen)
+    endif()
+    set(${outvar} ${PROJECT_BINARY_DIR}/effectgen-native/framework/effectgen/zi_effectgen PARENT_SCOPE)
+    set(ZI_EFFECTGEN_TARGET zi_effectgen_native PARENT_SCOPE)
+  else()
+    set(${outvar} $<TARGET_FILE:zi_effectgen> PARENT_SCOPE)
+    set(ZI_EFFECTGEN_TARGET zi_effectgen PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(zi_add_glsl_effect folder)
+  get_filename_component(dir "${folder}" ABSOLUTE)
+  get_filename_component(stem "${dir}" NAME)
+  file(GLOB texts CONFIGURE_DEPENDS "${dir}/*.glsl")
+  list(LENGTH texts count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "effects/${stem}: a one-file effect's folder holds exactly one .glsl file (found ${count})")
+  endif()
+  string(MAKE_C_IDENTIFIER "${stem}" id)
+  string(SUBSTRING "${id}" 0 1 head)
+  string(SUBSTRING "${id}" 1 -1 tail)
+  string(TOUPPER "${head}" head)
+  set(binary "Ziz${head}${tail}")
+  file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${texts}")
+  set(gen "${PROJECT_BINARY_DIR}/effects/${binary}")
+  set(registration "${gen}/${binary}-registration.cpp")
+  zi_effectgen_command(effectgen)
+  set(check "")
+  if(ZI_GLSLANG)
+    set(check --glslang ${ZI_GLSLANG} --programs ${gen})
+  endif()
+  add_custom_command(OUTPUT "${registration}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${gen}
+    COMMAND ${effectgen} --effect ${texts} --binary ${binary} --out ${registration} --shown-as ${shown} ${check}
+    DEPENDS ${texts} ${ZI_EFFECTGEN_TARGET}
+    COMMENT "Reading and checking ${shown}" VERBATIM)
+  zi_add_plugin_module(${binary} "${registration}")
+  target_link_libraries(${binary} PRIVATE zi_core)
+  set_target_properties(${binary} PROPERTIES ZI_EFFECT_SHADER "${texts}")
+  set_property(GLOBAL APPEND PROPERTY ZI_EFFECT_BINARIES ${binary})
 endfunction()

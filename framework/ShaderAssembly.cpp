@@ -96,6 +96,10 @@ const char* const kVariantGlobals =
     "vec2 fxUV0;\n"
     "uniform sampler2D revealField;\n";
 
+// Around the effect's text: its lines keep their own numbers in every compiler message.
+const char* const kEffectStart = "\n#line 1 1\n";
+const char* const kEffectEnd = "\n#line 1 2\n";
+
 std::string join(std::initializer_list<std::string> blocks) {
     std::string out;
     for (const std::string& b : blocks) out += b;
@@ -103,12 +107,14 @@ std::string join(std::initializer_list<std::string> blocks) {
 }
 
 // The pre and state sources differ only in their define and their main().
-std::string variantSource(const char* defineLine, const std::string& effectText, const char* variantMain) {
+std::string variantSource(const char* defineLine, const std::string& effectText, const std::string& declarations,
+                          const char* variantMain) {
     return join({
         defineLine,
         kVariantGlobals,
         shaderlib::safeMathBlock(),
-        guardedMathRewrite(shaderlib::libraryText() + variantSubstitution(effectText) + variantMain),
+        guardedMathRewrite(shaderlib::libraryText() + declarations + kEffectStart + variantSubstitution(effectText) +
+                           kEffectEnd + variantMain),
     });
 }
 
@@ -144,16 +150,17 @@ std::string variantSubstitution(const std::string& effectText) {
 AssembledSources assembleSources(const std::string& effectText, const AssemblySwitches& switches) {
     AssembledSources out;
     // Feature lines, globals and the safe-math block are never rewritten: the block keeps its built-ins.
-    const std::string libraryAndEffect = shaderlib::libraryText() + mainProgramSubstitutions(effectText);
+    const std::string libraryAndEffect =
+        shaderlib::libraryText() + switches.declarations + kEffectStart + mainProgramSubstitutions(effectText);
     const std::string head = join({featureLines(switches), kFrameworkGlobals, shaderlib::safeMathBlock()});
-    out.effect = head + guardedMathRewrite(libraryAndEffect + kWrapperMain);
+    out.effect = head + guardedMathRewrite(libraryAndEffect + kEffectEnd + kWrapperMain);
     if (switches.make3D || switches.motionReveal) {
         // Everything the effect wrote compiles as in the full program (it may test FX_MAKE_3D or
         // FX_MOTION_REVEAL itself); only the wrapper's two steps are switched off, right before it.
-        out.effectLean = head + guardedMathRewrite(libraryAndEffect + kLeanWrapperSteps + kWrapperMain);
+        out.effectLean = head + guardedMathRewrite(libraryAndEffect + kLeanWrapperSteps + kEffectEnd + kWrapperMain);
     }
-    if (switches.preEnabled) out.pre = variantSource("#define FX_PRE 1\n", effectText, kPreMain);
-    if (switches.stateEnabled) out.state = variantSource("#define FX_STATE 1\n", effectText, kStateMain);
+    if (switches.preEnabled) out.pre = variantSource("#define FX_PRE 1\n", effectText, switches.declarations, kPreMain);
+    if (switches.stateEnabled) out.state = variantSource("#define FX_STATE 1\n", effectText, switches.declarations, kStateMain);
     return out;
 }
 

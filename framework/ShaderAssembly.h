@@ -12,6 +12,9 @@ struct AssemblySwitches {
     bool make3D = false;
     bool preEnabled = false;
     bool stateEnabled = false;
+    // Lines put right before the effect's text in every program (the uniforms of its phases, the rounding of
+    // its whole-number parameters); may be empty.
+    std::string declarations;
 };
 
 struct AssembledSources {
@@ -33,6 +36,11 @@ std::string guardedMathRewrite(const std::string& text);
 std::string mainProgramSubstitutions(const std::string& effectText);
 // First "void main()" -> "void fxUnusedMainViz()".
 std::string variantSubstitution(const std::string& effectText);
+
+// Source-string numbers of the #line directives around the effect's text: a compiler's "1:12" is line 12
+// of the effect's own file, "2:N" a line of the framework's wrapper main(), "0:N" the library's.
+constexpr int kEffectSourceString = 1;
+constexpr int kWrapperSourceString = 2;
 
 // What the lean build puts between the effect's text and the wrapper main().
 extern const char* const kLeanWrapperSteps;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/ShaderAssembly.h"
-#include "framework/StandardParams.h"
+#include "framework/EffectAnnotations.h"
+#include "framework/EffectComposition.h"
 
 namespace framework {
 
@@ -12,12 +12,24 @@ ZIRora::ZIRora() { setInputFrameLimits(1, 1); }
 ZIRora::~ZIRora() = default;
 
 bool ZIRora::init() {
-    if (!frame_.init()) return false;
+    if (!frame_.init()) {
+        reportFailedProgram();
+        return false;
+    }
     // The pre and state programs exist now: a declared uniform is found in each that uses it.
     const pipeline::EffectPass& pass = frame_.effectPass();
     hookBindings_.resolve({&pass.fullProgram().program(), &pass.leanProgram().program(),
                            &frame_.memory().pre().program().program(), &frame_.memory().state().program().program()});
     return true;
+}
+
+bool ZIRora::render(const kit::ProcessOpenGLStruct& frame) {
+    if (phases_.count() > 0) {
+        for (size_t i = 0; i < paramValues_.size(); ++i) paramValues_[i] = param(static_cast<uint32_t>(i))->value();
+        phases_.advance(clock().deltaTime(), paramValues_.data(), static_cast<int>(paramValues_.size()));
+        for (int i = 0; i < phases_.count(); ++i) setUniform(phases_.handle(i), static_cast<float>(phases_.value(i)));
+    }
+    return frame_.render(frame);
 }
 
 void ZIRora::clean() {
@@ -67,27 +79,75 @@ void ZIRora::EnableHistory(int depth, float scale, float captureInterval) {
 }
 
 void ZIRora::setupEffect(const std::string& effectText, bool offer3D, int autoDebrisMaterial, int maskDefaults) {
-    features_.autoDebrisMaterial = std::clamp(autoDebrisMaterial, 0, 9);
+    EffectChoices choices;
+    choices.offer3D = offer3D;
+    choices.autoDebrisMaterial = autoDebrisMaterial;
+    choices.maskDefaults = maskDefaults;
+    setup(effectText, choices);
+}
 
-    const bool ownMotionSens = hasOwnMotionSens(params());
-    for (const kit::Param& p : standardParams(params(), offer3D, maskDefaults)) addParam(p);
-    for (uint32_t i = 0; i < paramCount(); ++i) param(i)->setDisplayName(displayNameFor(param(i)->name()));
+// Only after a failed initialisation: which program made from the text does not compile, with the driver's
+// message on the lines of the effect's own file. Each program's fragment stage is compiled once more here,
+// on its own, and deleted: no state is left behind.
+void ZIRora::reportFailedProgram() const {
+    const std::string file = fileName_.empty() ? std::string("the effect's text") : fileName_;
+    const std::string prelude = kit::effectFragmentPrelude(params());
+    const struct {
+        const char* name;
+        const std::string& source;
+    } programs[] = {{"full", fragmentShaderSource()},
+                    {"lean", features_.leanSource},
+                    {"pre", features_.preSource},
+                    {"state", features_.stateSource}};
+    for (const auto& p : programs) {
+        if (p.source.empty()) continue;
+        const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+        if (!shader) return;
+        const std::string text = prelude + p.source;
+        const char* ptr = text.c_str();
+        glShaderSource(shader, 1, &ptr, nullptr);
+        glCompileShader(shader);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        GLint len = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+        std::string log(static_cast<size_t>(len > 0 ? len : 1), '\0');
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+        glDeleteShader(shader);
+        if (ok == GL_TRUE) continue;
+        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+        kit::reportShaderError((std::string("Fragment Shader error: the ") + p.name + " program of " + file +
+                                " does not compile:\n").c_str(),
+                               mapCompilerLog(log, file));
+        return;
+    }
+}
 
-    features_.motionField = !ownMotionSens;
-    features_.motionReveal = !ownMotionSens;
-    features_.genericInertia = !handlesBodyMotion(effectText);
+void ZIRora::setupAnnotated(const std::string& effectText, const std::string& fileName) {
+    fileName_ = fileName;
+    const EffectDescription d = readAnnotations(effectText).description;
+    for (const kit::Param& p : paramsOf(d)) addParam(p);
+    const pipeline::FrameFeatures memory = memoryOf(d);
+    features_.pre = memory.pre;
+    features_.state = memory.state;
+    features_.history = memory.history;
+    setup(effectText, choicesOf(d));
+    for (const AnnotatedPhase& ph : d.phases) {
+        int speed = -1;
+        for (uint32_t i = 0; i < paramCount(); ++i)
+            if (param(i)->name() == ph.speed) speed = static_cast<int>(i);
+        phases_.add(declareUniform(ph.uniform), speed, ph.period);
+    }
+    paramValues_.assign(paramCount(), 0.0f);
+}
 
-    AssemblySwitches switches;
-    switches.genericInertia = features_.genericInertia;
-    switches.motionReveal = features_.motionReveal;
-    switches.make3D = offer3D;
-    switches.preEnabled = features_.pre.enabled;
-    switches.stateEnabled = features_.state.enabled;
-    AssembledSources sources = assembleSources(effectText, switches);
-    setFragmentShader(std::move(sources.effect));
-    features_.leanSource = std::move(sources.effectLean);
-    features_.preSource = std::move(sources.pre);
-    features_.stateSource = std::move(sources.state);
+void ZIRora::setup(const std::string& effectText, const EffectChoices& choices) {
+    const uint32_t own = paramCount();
+    ComposedEffect composed = composeEffect(params(), effectText, choices, features_);
+    for (size_t i = own; i < composed.params.size(); ++i) addParam(composed.params[i]);
+    for (uint32_t i = 0; i < paramCount(); ++i) param(i)->setDisplayName(composed.params[i].displayName());
+    setFragmentShader(std::move(composed.effectSource));
+    features_ = std::move(composed.features);
 }
 
 }  // namespace framework

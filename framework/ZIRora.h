@@ -3,14 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/HookBindings.h"
+#include "framework/Phases.h"
 #include "kit/Effect.h"
 #include "pipeline/records/EffectPort.h"
 #include "pipeline/records/FrameFeatures.h"
 #include "pipeline/frame/FrameSequence.h"
 
 namespace framework {
+
+struct EffectChoices;
 
 class ZIRora : public kit::Effect, private pipeline::EffectPort {
 public:
@@ -42,6 +46,11 @@ protected:
     // Called once at the end of the derived constructor, after the effect's own parameters.
     // maskDefaults: 1 luma key, 2 whole frame, anything else person by alpha.
     void setupEffect(const std::string& effectText, bool offer3D, int autoDebrisMaterial, int maskDefaults);
+    // The set-up of an effect whose text declares its parameters, switches and memory passes in "//@"
+    // annotations (docs/effect-authors.md, "Annotations"); called instead of the above, with no parameter
+    // added before. The build has read the annotations already: one it could not read fails the build.
+    // `fileName` names the text in run-time messages (a program that does not compile).
+    void setupAnnotated(const std::string& effectText, const std::string& fileName = std::string());
 
     // For the hooks (docs/effect-authors.md, "Hooks, programs and GL state"). A uniform of the effect's own
     // text, declared by name in the constructor; the handle finds it in whichever program the effect pass runs.
@@ -66,7 +75,7 @@ protected:
 
     // The kit's hooks, forwarded to the frame sequence.
     bool init() override;
-    bool render(const kit::ProcessOpenGLStruct& frame) override { return frame_.render(frame); }
+    bool render(const kit::ProcessOpenGLStruct& frame) override;
     void clean() override;
 
 private:
@@ -93,8 +102,14 @@ private:
         return ownHook_;
     }
 
+    void setup(const std::string& effectText, const EffectChoices& choices);
+    void reportFailedProgram() const;
+
     HookBindings hookBindings_;
+    Phases phases_;
+    std::vector<float> paramValues_;  // the phases' view of the parameters, sized once
     bool ownHook_ = false;
+    std::string fileName_;  // the effect's text as its author knows it, for messages
     pipeline::FrameFeatures features_;
     pipeline::FrameSequence frame_{*this, features_};
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/EffectPrelude.h"
 #include "kit/Plugin.h"
 #include "kit/ScreenQuad.h"
 #include "kit/Shader.h"
@@ -15,10 +16,7 @@
 
 namespace kit {
 
-// The kit's vertex shader and the prelude it puts in front of every effect fragment source.
-extern const char* const kEffectVertexShader;
-// Prelude plus one `uniform float` per parameter, in parameter order.
-std::string effectFragmentPrelude(const std::vector<Param>& params);
+// The kit's vertex shader and the prelude it puts in front of every effect fragment source (EffectPrelude.h).
 // Compiles a fragment source behind the prelude, with the kit's vertex shader.
 bool compileBehindPrelude(ShaderProgram& program, const std::vector<Param>& params, const std::string& fragmentSource);
 

@@ -7,6 +7,7 @@ packages=(
   libglew-dev libglfw3-dev libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth x11-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libimgui-dev
+  glslang-tools
   zip unzip
 )
 

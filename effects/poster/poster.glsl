@@ -1,4 +1,16 @@
 // Poster: the subject posterised into a few flat tones of a two-colour ink, with an ink outline.
+//@ id VPST
+//@ name Viz Poster
+//@ version 1.0
+//@ param Ink option Navy | Neon | Sepia | Ember = Navy
+//@ param Levels 2..8 = 4
+//@ param Outline 0..1 = 0.6
+//@ param Breathe 0..1 = 0
+//@ param Amount 0..1 = 1
+//@ studio3d on
+//@ debris Leaf Paper
+//@ mask person
+//@ inertia on
 // Everything is read at i_uv, which the framework displaces by the body's spring before this runs, so the
 // look rides a moving body with lag and overshoot; the 3D relief, the motion reveal and the debris are the
 // framework's too. (A text that names the spring's field or the body's velocity moves itself, and the

@@ -1,0 +1,23 @@
+# The annotation reference in docs/effect-authors.md, between its two marker lines, is exactly what
+# `zi_effectgen --reference` writes from the reader's own table. -DEFFECTGEN=<zi_effectgen> -DDOC=<guide>
+execute_process(COMMAND ${EFFECTGEN} --reference OUTPUT_VARIABLE made RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "zi_effectgen --reference failed (${rc})")
+endif()
+file(READ ${DOC} doc)
+set(begin "<!-- annotations reference: written by `zi_effectgen --reference`, do not edit -->\n")
+set(end "<!-- end of the annotations reference -->")
+string(FIND "${doc}" "${begin}" a)
+string(FIND "${doc}" "${end}" b)
+if(a LESS 0 OR b LESS 0)
+  message(FATAL_ERROR "${DOC}: the annotations reference's marker lines are missing")
+endif()
+string(LENGTH "${begin}" n)
+math(EXPR start "${a} + ${n}")
+math(EXPR len "${b} - ${start}")
+string(SUBSTRING "${doc}" ${start} ${len} held)
+if(NOT held STREQUAL made)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/annotations-reference.md "${made}")
+  message(FATAL_ERROR "${DOC}: the annotations reference differs from the reader's table; write it again from "
+                      "`zi_effectgen --reference` (a fresh copy: ${CMAKE_CURRENT_BINARY_DIR}/annotations-reference.md)")
+endif()
