@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows plug-in build-windows/ZizEdovov.dll on Debian 12.
+# Cross-builds the Windows plug-in build-windows/ZizEdovov.dll, and every other effect's DLL, on Debian 12.
 # Run as root on a fresh machine: installs the mingw-w64 compilers, builds a static GLEW from Debian's
 # own glew source package into build-windows/deps, then configures and builds with CMake.
 # Idempotent: a second run only rebuilds what changed.
@@ -45,7 +45,7 @@ main() {
         echo "build-windows: run as root the first time (it installs packages with apt-get)" >&2
         exit 1
     fi
-    ensurePackages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build dpkg-dev
+    ensurePackages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build dpkg-dev g++ glslang-tools
     # Static GLEW (glew32s, GLEW_STATIC) from Debian's glew source, the same route as the Linux build.
     bash "$ROOT/scripts/build-glew.sh" windows "$DEPS"
 
@@ -61,9 +61,12 @@ main() {
             -DGLEW_STATIC_LIBRARY="$DEPS/lib/libglew32s.a" \
             -DZI_BUILD_TESTS=OFF "${extra[@]}" >/dev/null
     fi
-    log "building"
-    cmake --build "$BUILD" -j "$JOBS" --target ZizEdovov "$@"
-    log "built $BUILD/ZizEdovov.dll"
+    # Every effect binary made under effects/ (one-file effects included): their list is written at configure.
+    local effects=()
+    mapfile -t effects < <(cut -d' ' -f1 "$BUILD/effect-binaries.txt")
+    log "building ${effects[*]}"
+    cmake --build "$BUILD" -j "$JOBS" --target "${effects[@]}" "$@"
+    log "built $BUILD/ZizEdovov.dll and the other effects' DLLs"
 }
 
 main "$@"

@@ -12,6 +12,9 @@ DIST="${1:-$ROOT/dist}"
 LINUX_BUILD="${2:-${ZI_LINUX_BUILD_DIR:-$ROOT/build}}"
 work=""
 
+# The shipped effects (scripts/release-effects.txt): each archive holds exactly their binaries.
+mapfile -t EFFECTS < <(grep -v '^[[:space:]]*\(#\|$\)' "$ROOT/scripts/release-effects.txt")
+
 log() { printf '[check-release] %s\n' "$*"; }
 fail() {
     printf 'check-release: %s\n' "$*" >&2
@@ -20,9 +23,9 @@ fail() {
 
 # The exact file list of an unpacked archive folder.
 expectFiles() {
-    local dir="$1" plugin="$2" extra="$3" actual expected
+    local dir="$1" plugins="$2" extra="$3" actual expected
     actual="$(cd "$dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')"
-    expected="$(printf '%s\n' "$plugin" USER-GUIDE.md parameters.md LICENSE SHA256SUMS licenses/README.txt \
+    expected="$(printf '%s\n' $plugins USER-GUIDE.md parameters.md LICENSE SHA256SUMS licenses/README.txt \
         licenses/GLEW-LICENSE.txt licenses/GLEW-debian-copyright.txt $extra | LC_ALL=C sort | tr '\n' ' ')"
     [[ $actual == "$expected" ]] || fail "$(basename "$dir") holds '$actual', expected '$expected'"
 }
@@ -64,16 +67,19 @@ main() {
     [[ $top == "$linuxName $windowsName " ]] || fail "the archives unpack into '$top', expected one folder each"
 
     local lin="$work/$linuxName" win="$work/$windowsName"
-    expectFiles "$lin" ZizEdovov.so ""
-    expectFiles "$win" ZizEdovov.dll "licenses/GCC-runtime-debian-copyright.txt licenses/GPL-3.txt licenses/mingw-w64-debian-copyright.txt"
+    expectFiles "$lin" "${EFFECTS[*]/%/.so}" ""
+    expectFiles "$win" "${EFFECTS[*]/%/.dll}" "licenses/GCC-runtime-debian-copyright.txt licenses/GPL-3.txt licenses/mingw-w64-debian-copyright.txt"
     checkCommon "$lin"
     checkCommon "$win"
     grep -q 'Runtime Library Exception' "$win/licenses/GCC-runtime-debian-copyright.txt" ||
         fail "the GCC runtime licence text lacks the Runtime Library Exception"
     grep -q 'winpthreads' "$win/licenses/mingw-w64-debian-copyright.txt" || fail "the mingw-w64 licence text lacks winpthreads"
 
-    bash "$ROOT/scripts/check-plugin-binary.sh" linux "$lin/ZizEdovov.so"
-    bash "$ROOT/scripts/check-plugin-binary.sh" windows "$win/ZizEdovov.dll"
+    local fx
+    for fx in "${EFFECTS[@]}"; do
+        bash "$ROOT/scripts/check-plugin-binary.sh" linux "$lin/$fx.so"
+        bash "$ROOT/scripts/check-plugin-binary.sh" windows "$win/$fx.dll"
+    done
 
     # The archived plug-in itself: its version matches the archive's name, its parameters the reference.
     local archived

@@ -18,12 +18,17 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZI_BUILD_TESTS=
   "-DCMAKE_CXX_FLAGS=${sanitize}" "-DCMAKE_C_FLAGS=${sanitize}" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
-cmake --build build-sanitize -j"$(nproc)" --target ZizEdovov ZizPoster fxfuzz
+# Every effect binary the build makes under effects/ (build-sanitize/effect-binaries.txt).
+mapfile -t effects < <(cut -d' ' -f1 build-sanitize/effect-binaries.txt)
+cmake --build build-sanitize -j"$(nproc)" --target "${effects[@]}" fxfuzz
 
 # Leaks are checked for the plug-in's GL objects by fxfuzz itself; the GL driver and X libraries keep
 # allocations for the life of the process, which LeakSanitizer would report as ours.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 build-sanitize/tools/fxfuzz/fxfuzz --calls "${calls}" --seed "${seed}"
-# The example effect of docs/effect-authors.md: a quarter of the calls, it shares all but its shader.
-build-sanitize/tools/fxfuzz/fxfuzz --plugin build-sanitize/ZizPoster.so --calls "$((calls / 4))" --seed "${seed}"
+# Every other effect: a quarter of the calls, it shares all but its shader and parameters.
+while read -r name file; do
+  [[ $name == ZizEdovov ]] && continue
+  build-sanitize/tools/fxfuzz/fxfuzz --plugin "$file" --calls "$((calls / 4))" --seed "${seed}"
+done <build-sanitize/effect-binaries.txt

@@ -2,6 +2,7 @@
 # Builds the plug-in for Linux and Windows and writes the release archives:
 #   dist/ZizEdovov-<version>-linux-x86_64.tar.gz   ZizEdovov.so
 #   dist/ZizEdovov-<version>-windows-x64.zip       ZizEdovov.dll
+# and beside it every other effect scripts/release-effects.txt lists,
 # each in a folder ZizEdovov-<version>-<platform>/ with the user guide (USER-GUIDE.md), the parameter
 # reference (parameters.md), ZizEdovov's own licence (LICENSE), the licence texts of what is linked in
 # (licenses/) and SHA256SUMS over those files; dist/SHA256SUMS lists the two archives. The version is
@@ -21,6 +22,9 @@ WIN_BUILD="${ZI_WINDOWS_BUILD_DIR:-$ROOT/build-windows}"
 DIST="${ZI_DIST_DIR:-$ROOT/dist}"
 JOBS="${JOBS:-$(nproc)}"
 
+# The shipped effects, scripts/release-effects.txt without its comments; the first names the archives.
+mapfile -t EFFECTS < <(grep -v '^[[:space:]]*\(#\|$\)' "$ROOT/scripts/release-effects.txt")
+
 log() { printf '[package] %s\n' "$*"; }
 fail() {
     printf 'package: %s\n' "$*" >&2
@@ -33,15 +37,17 @@ buildLinux() {
     # Configure (again): a build folder made before its deps/ existed picks the static GLEW up now.
     log "configuring $LINUX_BUILD"
     cmake -S "$ROOT" -B "$LINUX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    log "building the Linux plug-in and fxparams in $LINUX_BUILD"
-    cmake --build "$LINUX_BUILD" -j "$JOBS" --target ZizEdovov fxparams
-    bash "$ROOT/scripts/check-plugin-binary.sh" linux "$LINUX_BUILD/ZizEdovov.so"
+    log "building ${EFFECTS[*]} and fxparams in $LINUX_BUILD"
+    cmake --build "$LINUX_BUILD" -j "$JOBS" --target "${EFFECTS[@]}" fxparams
+    local fx
+    for fx in "${EFFECTS[@]}"; do bash "$ROOT/scripts/check-plugin-binary.sh" linux "$LINUX_BUILD/$fx.so"; done
 }
 
 buildWindows() {
     log "building the Windows plug-in in $WIN_BUILD"
     ZI_WINDOWS_BUILD_DIR="$WIN_BUILD" bash "$ROOT/scripts/build-windows.sh"
-    bash "$ROOT/scripts/check-plugin-binary.sh" windows "$WIN_BUILD/ZizEdovov.dll"
+    local fx
+    for fx in "${EFFECTS[@]}"; do bash "$ROOT/scripts/check-plugin-binary.sh" windows "$WIN_BUILD/$fx.dll"; done
 }
 
 # What every archive holds besides the plug-in: the guide, the parameter reference, the licences.
@@ -65,7 +71,8 @@ stageLinux() {
     local dir="$1" glewSource
     mkdir -p "$dir"
     # The build carries debug information; the user gets the plug-in without it.
-    strip --strip-unneeded -o "$dir/ZizEdovov.so" "$LINUX_BUILD/ZizEdovov.so"
+    local fx
+    for fx in "${EFFECTS[@]}"; do strip --strip-unneeded -o "$dir/$fx.so" "$LINUX_BUILD/$fx.so"; done
     stageCommon "$dir" "$LINUX_BUILD/deps"
     glewSource="$(cat "$LINUX_BUILD/deps/share/glew/SOURCE")"
     cat >"$dir/licenses/README.txt" <<TXT
@@ -81,7 +88,8 @@ TXT
 stageWindows() {
     local dir="$1" glewSource gccVersion
     mkdir -p "$dir"
-    x86_64-w64-mingw32-strip --strip-unneeded -o "$dir/ZizEdovov.dll" "$WIN_BUILD/ZizEdovov.dll"
+    local fx
+    for fx in "${EFFECTS[@]}"; do x86_64-w64-mingw32-strip --strip-unneeded -o "$dir/$fx.dll" "$WIN_BUILD/$fx.dll"; done
     stageCommon "$dir" "$WIN_BUILD/deps"
     # The DLL links the GCC runtimes (libstdc++, libgcc), winpthreads and the mingw-w64 CRT statically.
     cp /usr/share/doc/gcc-mingw-w64-base/copyright "$dir/licenses/GCC-runtime-debian-copyright.txt"
@@ -107,6 +115,7 @@ TXT
 main() {
     if [[ $(id -u) -eq 0 ]]; then bash "$ROOT/scripts/setup-debian.sh"; fi
     command -v zip >/dev/null || fail "zip is missing (scripts/setup-debian.sh installs it)"
+    [[ ${EFFECTS[0]:-} == ZizEdovov ]] || fail "scripts/release-effects.txt must list ZizEdovov first"
     buildLinux
     buildWindows
 

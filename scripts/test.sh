@@ -23,10 +23,14 @@ LP_NUM_THREADS=0 build/tools/fxshow/fxshow --clock realtime --age-hours 10 --min
   --size 256x16 --window-every 15 --window-patterns 24 --wrap-probe all
 LP_NUM_THREADS=0 build/tools/fxshow/fxshow --clock host --minutes 0.25 --instances 1 --size 256x16 \
   --window-every 15 --window-patterns 24 --wrap-probe each
-# The example effect (effects/poster) through the same show: every call, picture and GL object checked. No
-# measurement windows: their probes read the shipped effect's own glitch pattern.
-LP_NUM_THREADS=0 build/tools/fxshow/fxshow --plugin build/ZizPoster.so --memory-plugin none --clock host \
-  --minutes 0.25 --instances 2 --size 256x16 --window-every 0
+# Every other effect the build makes (build/effect-binaries.txt: the example effect and each one-file effect)
+# through the same show: every call, picture and GL object checked. No measurement windows: their probes
+# read the shipped effect's own glitch pattern.
+while read -r name file; do
+  [[ $name == ZizEdovov ]] && continue
+  LP_NUM_THREADS=0 build/tools/fxshow/fxshow --plugin "$file" --memory-plugin none --clock host \
+    --minutes 0.25 --instances 2 --size 256x16 --window-every 0
+done <build/effect-binaries.txt
 
 # The plug-in and the fuzz driver under AddressSanitizer and UndefinedBehaviorSanitizer: a bounded fuzz run.
 bash scripts/fuzz-sanitized.sh

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 extern char** environ;
 
@@ -53,10 +54,18 @@ host::PluginLibrary* hookFx() {
     return lib;
 }
 
-host::PluginLibrary* poster() {
-    static host::PluginLibrary* lib = loadOnce(ZI_POSTER_PATH);
-    if (!lib) ADD_FAILURE() << "the example effect's binary is not loaded";
-    return lib;
+host::PluginLibrary* effectLibrary(size_t i) {
+    constexpr size_t kCount = std::size(kEffectBinaries);
+    static host::PluginLibrary* libs[kCount] = {};
+    static bool tried[kCount] = {};
+    if (i >= kCount) return nullptr;
+    if (std::strcmp(kEffectBinaries[i].path, ZI_PLUGIN_PATH) == 0) return dadiri();
+    if (!tried[i]) {
+        tried[i] = true;
+        libs[i] = loadOnce(kEffectBinaries[i].path);
+    }
+    if (!libs[i]) ADD_FAILURE() << kEffectBinaries[i].name << " is not loaded";
+    return libs[i];
 }
 
 void GLTest::SetUp() {

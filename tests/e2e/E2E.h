@@ -22,15 +22,19 @@ host::PluginLibrary* dadiri();
 host::PluginLibrary* testFx();
 host::PluginLibrary* memoryFx();  // every effect-memory service on
 host::PluginLibrary* hookFx();    // the framework's hooks, used as an effect may and a little carelessly
-host::PluginLibrary* poster();    // the example effect of docs/effect-authors.md (effects/poster)
 
-// The effects whose host contract is checked alike: the shipped effect and the example effect. The contract
-// is the framework's; a test parametrised over this table runs it for both.
+// Every effect binary the build makes under effects/ (the shipped effect, the example effect, each one-file
+// effect), written by tests/CMakeLists.txt: their host contract is the framework's, and a test parametrised
+// over this table runs it for each, so a new effect joins with nothing written outside its folder.
 struct EffectBinary {
-    const char* name;
-    host::PluginLibrary* (*library)();
+    const char* name;  // the binary's name, e.g. ZizEdovov
+    const char* path;
 };
-inline constexpr EffectBinary kEffectBinaries[] = {{"Dadiri", dadiri}, {"Poster", poster}};
+inline constexpr EffectBinary kEffectBinaries[] = {
+#include "EffectBinaries.inc"
+};
+// The binary of row i, loaded once (the shipped one is dadiri()).
+host::PluginLibrary* effectLibrary(size_t i);
 inline std::string effectBinaryName(const ::testing::TestParamInfo<size_t>& info) {
     return kEffectBinaries[info.param].name;
 }

@@ -1,6 +1,10 @@
 // Identity of the binaries: the information record (code 0), the extended record (code 13) and the
 // exported entry points, asked before anything else as a host does when it scans its plug-in folder.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/E2E.h"
 
@@ -72,32 +76,48 @@ TEST(Identity, ExportsPlugMainAndSetLogCallback) {
     lib->setLogCallbackEntry()(nullptr);
 }
 
+// The test effect (Gain and its own Motion_Sens keep the four motion parameters out, no 3D: 2 + 10), and
+// every effect binary the build makes: a well-formed record of its own, an identifier no other effect has,
+// and its own parameters before the standard block.
 TEST(Identity, OtherEffectsHaveTheirOwnIdentity) {
-    struct Case {
-        host::PluginLibrary* (*library)();
-        const char* id;
-        const char* name;
-        uint32_t parameters;
-    };
-    // The test effect (Gain and its own Motion_Sens keep the four motion parameters out, no 3D: 2 + 10) and
-    // the example effect (five of its own and all fifteen standard ones).
-    const Case cases[] = {{e2e::testFx, "ZTFX", "Zi Test Fx", 12}, {e2e::poster, "VPST", "Viz Poster", 20}};
     host::PluginLibrary* main = e2e::dadiri();
     ASSERT_NE(main, nullptr);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        host::PluginLibrary* lib = c.library();
+    auto expectRecord = [&](host::PluginLibrary* lib) {
         ASSERT_NE(lib, nullptr);
         const kit::PluginInfoStruct* info = lib->info();
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(std::string(info->PluginUniqueID, 4), c.id);
-        expectName(info->PluginName, c.name);
+        for (char c : std::string(info->PluginUniqueID, 4)) EXPECT_TRUE(c > ' ' && c <= '~');
+        const std::string name(info->PluginName, 16);
+        EXPECT_TRUE(name[0] > ' ' && name[0] <= '~') << "an empty or unprintable name";
         EXPECT_EQ(info->APIMajorVersion, 2u);
         EXPECT_EQ(info->APIMinorVersion, 1u);
         EXPECT_EQ(info->PluginType, kit::kPluginTypeEffect);
-        EXPECT_EQ(lib->paramCount().value_or(0), c.parameters);
-        // Two binaries of one framework loaded side by side keep separate records.
-        EXPECT_NE(static_cast<const void*>(main->info()), static_cast<const void*>(info));
+        if (lib != main) EXPECT_NE(static_cast<const void*>(main->info()), static_cast<const void*>(info));
+    };
+    host::PluginLibrary* test = e2e::testFx();
+    expectRecord(test);
+    EXPECT_EQ(std::string(test->info()->PluginUniqueID, 4), "ZTFX");
+    expectName(test->info()->PluginName, "Zi Test Fx");
+    EXPECT_EQ(test->paramCount().value_or(0), 12u);
+
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < std::size(e2e::kEffectBinaries); ++i) {
+        SCOPED_TRACE(e2e::kEffectBinaries[i].name);
+        host::PluginLibrary* lib = e2e::effectLibrary(i);
+        expectRecord(lib);
+        if (!lib || !lib->info()) continue;
+        const std::string id(lib->info()->PluginUniqueID, 4);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << "two effects with the identifier " << id;
+        ids.push_back(id);
+        // Its own parameters, then at least the ten standard ones every effect gets.
+        EXPECT_GE(lib->paramCount().value_or(0), 10u);
+        // The example effect, a one-file effect: the identity of its annotations, five parameters of its own
+        // and all fifteen standard ones.
+        if (std::string(e2e::kEffectBinaries[i].name) == "ZizPoster") {
+            EXPECT_EQ(id, "VPST");
+            expectName(lib->info()->PluginName, "Viz Poster");
+            EXPECT_EQ(lib->paramCount().value_or(0), 20u);
+        }
     }
     EXPECT_EQ(std::string(main->info()->PluginUniqueID, 4), "VUVA");
 }

@@ -294,7 +294,7 @@ protected:
 TEST_P(HostGLState, UnchangedByInstantiateFramesAndDeinstantiate) {
     const HostStateCase& c = hostStates()[std::get<0>(GetParam())];
     SCOPED_TRACE(c.what);
-    lib_ = e2e::kEffectBinaries[std::get<1>(GetParam())].library();
+    lib_ = e2e::effectLibrary(std::get<1>(GetParam()));
     ASSERT_NE(lib_, nullptr);
     host::HostFramebuffer other;
     ASSERT_TRUE(other.create(16, 16));

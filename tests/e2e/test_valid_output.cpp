@@ -51,7 +51,7 @@ Verdict check(const std::vector<float>& rgba) {
 
 class ValidOutput : public e2e::GLTest, public ::testing::WithParamInterface<size_t> {
 protected:
-    host::PluginLibrary* library() const { return e2e::kEffectBinaries[GetParam()].library(); }
+    host::PluginLibrary* library() const { return e2e::effectLibrary(GetParam()); }
 
     // Six frames of the keyed subject, stepping right one pixel per frame, into a cleared float framebuffer.
     std::vector<float> render(const Settings& settings) {
