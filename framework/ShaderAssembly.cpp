@@ -85,15 +85,15 @@ std::string featureLines(const AssemblySwitches& s) {
 // Block 2 of the effect program: starts with a line break that ends the last feature line.
 const char* const kFrameworkGlobals =
     "\n"
-    "vec2 fxUV;\n"
-    "vec2 fxUV0;\n"
+    "vec2 fxUV = vec2(0.0);\n"
+    "vec2 fxUV0 = vec2(0.0);\n"
     "uniform sampler2D revealField;\n"
     "uniform sampler2D inertiaField;\n"
     "uniform float fxInertiaPre;\n";
 
 const char* const kVariantGlobals =
-    "vec2 fxUV;\n"
-    "vec2 fxUV0;\n"
+    "vec2 fxUV = vec2(0.0);\n"
+    "vec2 fxUV0 = vec2(0.0);\n"
     "uniform sampler2D revealField;\n";
 
 // Around the effect's text: its lines keep their own numbers in every compiler message.

@@ -96,7 +96,7 @@ TEST(ShaderAssembly, DadiriLayout) {
     const framework::AssembledSources src = assembleSources(text, dadiriSwitches());
     const std::string head =
         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n"
-        "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
+        "vec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
         "uniform float fxInertiaPre;\n";
     ASSERT_EQ(src.effect.substr(0, head.size()), head);
     EXPECT_EQ(src.effect.compare(head.size(), shaderlib::safeMathBlock().size(), shaderlib::safeMathBlock()), 0);
@@ -124,14 +124,14 @@ TEST(ShaderAssembly, PreAndStateSources) {
     s.stateEnabled = true;
     const std::string text = "vec4 fxPre(vec2 p) { return vec4(pow(p.x, 2.0)); }\nvoid main() { x = i_uv; }\n";
     const framework::AssembledSources src = assembleSources(text, s);
-    const std::string preHead = "#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
+    const std::string preHead = "#define FX_PRE 1\nvec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n";
     ASSERT_EQ(src.pre.substr(0, preHead.size()), preHead);
     EXPECT_EQ(src.pre.compare(preHead.size(), shaderlib::safeMathBlock().size(), shaderlib::safeMathBlock()), 0);
     EXPECT_NE(src.pre.find("vec4(fxPow(p.x, 2.0))"), std::string::npos);
     EXPECT_NE(src.pre.find("void fxUnusedMainViz() { x = i_uv; }"), std::string::npos);
     EXPECT_NE(src.pre.find("fragColor = clamp(fxPre(i_uv / maxUV), vec4(-65000.0), vec4(65000.0));"),
               std::string::npos);
-    EXPECT_EQ(src.state.rfind("#define FX_STATE 1\nvec2 fxUV;\n", 0), 0u);
+    EXPECT_EQ(src.state.rfind("#define FX_STATE 1\nvec2 fxUV = vec2(0.0);\n", 0), 0u);
     EXPECT_NE(src.state.find("fragColor = clamp(fxState(i_uv / maxUV), vec4(0.0), vec4(65000.0));"),
               std::string::npos);
 }
@@ -159,7 +159,7 @@ TEST(ShaderAssembly, LeanSourceSwitchesOffOnlyTheWrappersSteps) {
             expected.insert(at, framework::kLeanWrapperSteps);
             EXPECT_EQ(src.effectLean, expected) << "3D " << c.make3D << ", reveal " << c.reveal;
             // The feature lines the effect's text sees are the full program's.
-            const size_t lines = src.effect.find("vec2 fxUV;");
+            const size_t lines = src.effect.find("vec2 fxUV = vec2(0.0);");
             EXPECT_EQ(src.effectLean.substr(0, lines), src.effect.substr(0, lines));
         }
     AssemblySwitches neither = dadiriSwitches();

@@ -52,7 +52,10 @@ std::string identifierBefore(const std::string& s, size_t end) {
 bool isVariable(const std::string& code) {
     for (const char* qualifier : {"uniform ", "const ", "in ", "out "})
         if (startsWith(code, qualifier)) return true;
-    return code.find('(') == std::string::npos;
+    // A variable with an initialiser may call a constructor after its "=".
+    const size_t paren = code.find('(');
+    const size_t equals = code.find('=');
+    return paren == std::string::npos || (equals != std::string::npos && equals < paren);
 }
 
 // The name a declaration declares: a macro's name, a struct's, a function's (before its parameter list), or

@@ -3,6 +3,8 @@
 // And a broken text's log names the effect's file and line.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "effects/dadiri/Dadiri.h"
@@ -12,9 +14,14 @@
 
 namespace {
 
+// The driver keeps compiled shaders by their text and says nothing the second time: a new comment per call
+// makes every compile a first one.
 std::string compileLog(const std::string& fragment, bool& ok) {
+    static unsigned calls = 0;
+    const std::string unique = fragment + "\n// compile " + std::to_string(++calls) + " of process " +
+                               std::to_string(reinterpret_cast<std::uintptr_t>(&calls) ^ static_cast<std::uintptr_t>(std::time(nullptr))) + "\n";
     const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
-    const char* text = fragment.c_str();
+    const char* text = unique.c_str();
     glShaderSource(fs, 1, &text, nullptr);
     glCompileShader(fs);
     GLint status = GL_FALSE;
