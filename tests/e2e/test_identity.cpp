@@ -92,7 +92,9 @@ TEST(Identity, OtherEffectsHaveTheirOwnIdentity) {
         EXPECT_EQ(info->APIMajorVersion, 2u);
         EXPECT_EQ(info->APIMinorVersion, 1u);
         EXPECT_EQ(info->PluginType, kit::kPluginTypeEffect);
-        if (lib != main) EXPECT_NE(static_cast<const void*>(main->info()), static_cast<const void*>(info));
+        if (lib != main) {
+            EXPECT_NE(static_cast<const void*>(main->info()), static_cast<const void*>(info));
+        }
     };
     host::PluginLibrary* test = e2e::testFx();
     expectRecord(test);
