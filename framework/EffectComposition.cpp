@@ -124,21 +124,25 @@ ComposedEffect composeAnnotated(const EffectDescription& d, const std::string& e
 }
 
 std::string mapCompilerLog(const std::string& log, const std::string& effectFile) {
-    // Messages name a place as "<string>:<line>" right after the start of a line, a blank or "ERROR: "/"WARNING: ".
+    // Messages name a place as "<string>:<line>" at the start of a line or after a blank ("ERROR: 0:12:").
     std::string out;
     out.reserve(log.size() + 64);
     size_t i = 0;
     while (i < log.size()) {
         const bool atStart = i == 0 || log[i - 1] == '\n' || log[i - 1] == ' ';
-        const char c = log[i];
-        if (atStart && c >= '0' && c <= '2' && i + 2 < log.size() && log[i + 1] == ':' && std::isdigit(static_cast<unsigned char>(log[i + 2]))) {
-            if (c == '0' + kEffectSourceString) out += effectFile;
-            else if (c == '0' + kWrapperSourceString) out += "(framework wrapper main)";
-            else out += "(framework library)";
-            i += 1;
+        size_t digits = i;
+        while (digits < log.size() && std::isdigit(static_cast<unsigned char>(log[digits]))) ++digits;
+        size_t end = digits + 1;
+        while (end < log.size() && std::isdigit(static_cast<unsigned char>(log[end]))) ++end;
+        if (atStart && digits > i && digits < log.size() && log[digits] == ':' && end > digits + 1) {
+            const long line = std::stol(log.substr(digits + 1, end - digits - 1));
+            if (line > kWrapperLineBase) out += "(framework wrapper main):" + std::to_string(line - kWrapperLineBase);
+            else if (line > kEffectLineBase) out += effectFile + ":" + std::to_string(line - kEffectLineBase);
+            else out += "(framework library):" + std::to_string(line);
+            i = end;
             continue;
         }
-        out += c;
+        out += log[i];
         ++i;
     }
     return out;

@@ -97,8 +97,8 @@ const char* const kVariantGlobals =
     "uniform sampler2D revealField;\n";
 
 // Around the effect's text: its lines keep their own numbers in every compiler message.
-const char* const kEffectStart = "\n#line 1 1\n";
-const char* const kEffectEnd = "\n#line 1 2\n";
+const char* const kEffectStart = "\n#line 100001 1\n";
+const char* const kEffectEnd = "\n#line 200001 2\n";
 
 std::string join(std::initializer_list<std::string> blocks) {
     std::string out;

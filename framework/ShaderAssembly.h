@@ -37,10 +37,12 @@ std::string mainProgramSubstitutions(const std::string& effectText);
 // First "void main()" -> "void fxUnusedMainViz()".
 std::string variantSubstitution(const std::string& effectText);
 
-// Source-string numbers of the #line directives around the effect's text: a compiler's "1:12" is line 12
-// of the effect's own file, "2:N" a line of the framework's wrapper main(), "0:N" the library's.
-constexpr int kEffectSourceString = 1;
-constexpr int kWrapperSourceString = 2;
+// Line numbers the #line directives around the effect's text start from: line 100012 of a compiler's
+// message is line 12 of the effect's own file, 200000 + N line N of the framework's wrapper main(), anything
+// below a line of the prelude or the library. (The source-string number the directives also set, 1 for the
+// effect and 2 for the wrapper, is not reported reliably by every driver: the lines are.)
+constexpr int kEffectLineBase = 100000;
+constexpr int kWrapperLineBase = 200000;
 
 // What the lean build puts between the effect's text and the wrapper main().
 extern const char* const kLeanWrapperSteps;

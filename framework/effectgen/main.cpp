@@ -80,12 +80,16 @@ std::string authorMessages(const std::string& output, const std::string& file, c
         std::string message = after == std::string::npos ? rest : rest.substr(after + 1);
         while (!message.empty() && message.back() == ' ') message.pop_back();
         if (message.find("compilation terminated") != std::string::npos) continue;
-        if (string == framework::kEffectSourceString)
-            out += file + ":" + std::to_string(number) + ": " + kind + ":" + message + " (" + program + " program)\n";
+        (void)string;
+        if (number > framework::kEffectLineBase && number <= framework::kWrapperLineBase)
+            out += file + ":" + std::to_string(number - framework::kEffectLineBase) + ": " + kind + ":" + message + " (" +
+                   program + " program)\n";
         else
             out += file + ": " + kind + ":" + message + " (" + program + " program, in the framework's " +
-                   (string == framework::kWrapperSourceString ? "wrapper main()" : "library") + " at its line " +
-                   std::to_string(number) + ": a name of the effect's may clash with it)\n";
+                   (number > framework::kWrapperLineBase ? "wrapper main() at its line " +
+                                                               std::to_string(number - framework::kWrapperLineBase)
+                                                         : "library at the program's line " + std::to_string(number)) +
+                   ": a name of the effect's may clash with it)\n";
         ++count;
     }
     return out;

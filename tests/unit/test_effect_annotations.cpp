@@ -142,7 +142,7 @@ TEST(EffectAnnotations, ComposedEffectFollowsTheAnnotations) {
     for (const std::string* src : {&c.effectSource, &c.features.preSource, &c.features.stateSource}) {
         EXPECT_NE(src->find("#define Segments clamp(floor(Segments + 0.5), 2.0, 16.0)\n"), std::string::npos);
         EXPECT_NE(src->find("#define Mirror (Mirror > 0.5 ? 1.0 : 0.0)\n"), std::string::npos);
-        EXPECT_NE(src->find("uniform float SpinPhase;\n\n#line 1 1\n// A test effect."), std::string::npos);
+        EXPECT_NE(src->find("uniform float SpinPhase;\n\n#line 100001 1\n// A test effect."), std::string::npos);
     }
 
     // Said on, the generic inertia stays on in a text that names the body's velocity; not said, the words rule.
@@ -153,10 +153,12 @@ TEST(EffectAnnotations, ComposedEffectFollowsTheAnnotations) {
 }
 
 TEST(EffectAnnotations, CompilerLogNamesTheEffectsFile) {
-    const std::string log = "0:31(12): error: `clmap' undeclared\n1:9(3): warning: x\nERROR: 2:4: 'y' : z\n";
+    // By the line number alone: a driver may name the effect's lines with source string 0.
+    const std::string log = "0:31(12): error: `clmap' undeclared\n1:100009(3): warning: x\nERROR: 2:200004: 'y' : z\n"
+                            "0:100005(19): error: no function\n";
     EXPECT_EQ(framework::mapCompilerLog(log, "poster.glsl"),
               "(framework library):31(12): error: `clmap' undeclared\nposter.glsl:9(3): warning: x\n"
-              "ERROR: (framework wrapper main):4: 'y' : z\n");
+              "ERROR: (framework wrapper main):4: 'y' : z\nposter.glsl:5(19): error: no function\n");
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(ShaderAssembly, PreAndStateSources) {
 // FX_MOTION_REVEAL) compile exactly as in the full program. An effect program with neither step gets none.
 TEST(ShaderAssembly, LeanSourceSwitchesOffOnlyTheWrappersSteps) {
     // The wrapper's text starts where its lines are numbered apart from the effect's.
-    const std::string wrapperStart = "\n#line 1 2\n\n// ---------------------------------------------------------------- ZIRora wrapper";
+    const std::string wrapperStart = "\n#line 200001 2\n\n// ---------------------------------------------------------------- ZIRora wrapper";
     const std::string ownTests = "void main()\n{\n#if FX_MAKE_3D\n    fragColor = vec4(1.0);\n#endif\n"
                                  "#if FX_MOTION_REVEAL\n    fragColor = vec4(0.5);\n#endif\n}\n";
     struct Case {

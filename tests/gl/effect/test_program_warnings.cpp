@@ -81,12 +81,21 @@ TEST(ProgramWarnings, CorrectEffectsCompileWithoutAWord) {
 
 TEST(ProgramWarnings, BrokenTextIsReportedOnTheEffectsLines) {
     ZI_REQUIRE_GL();
-    const std::string text = std::string(kEveryProgram) + "float broken() { return clmap(1.0, 0.0, 1.0); }\n";
-    const framework::ComposedEffect fx = framework::composeAnnotated(framework::readAnnotations(text).description, text);
-    bool ok = true;
-    const std::string log = compileLog(kit::effectFragmentPrelude(fx.params) + fx.effectSource, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_NE(framework::mapCompilerLog(log, "warn.glsl").find("warn.glsl:15"), std::string::npos) << log;
+    // With lines the framework puts before the text (a whole-number parameter, a phase) and without.
+    const std::string broken = "float broken() { return clmap(1.0, 0.0, 1.0); }\n";
+    const struct {
+        std::string text;
+        const char* line;
+    } cases[] = {{kEveryProgram + broken, "warn.glsl:15"},
+                 {"//@ id TPLN\n//@ name Plain\nvoid main()\n{\n    fragColor = vec4(1.0);\n}\n" + broken, "warn.glsl:7"},
+                 {"//@ id TPLN\n//@ name Plain\nvoid main()\n{\n    fragColor = vec4(clmap(1.0, 0.0, 1.0));\n}\n", "warn.glsl:5"}};
+    for (const auto& c : cases) {
+        const framework::ComposedEffect fx = framework::composeAnnotated(framework::readAnnotations(c.text).description, c.text);
+        bool ok = true;
+        const std::string log = compileLog(kit::effectFragmentPrelude(fx.params) + fx.effectSource, ok);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(framework::mapCompilerLog(log, "warn.glsl").find(c.line), std::string::npos) << log;
+    }
 }
 
 }  // namespace
