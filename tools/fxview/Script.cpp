@@ -67,12 +67,14 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<C
         } else if ((word == "save" || word == "screenshot") && !arg.empty()) {
             c.kind = word == "save" ? Command::Kind::Save : Command::Kind::Screenshot;
             c.text = arg;
+        } else if (word == "wait-save" && number(arg, 0, 3600, &c.number)) {
+            c.kind = Command::Kind::WaitSave;
         } else if (word == "quit" && arg.empty()) {
             c.kind = Command::Kind::Quit;
         } else {
             *error = where + "cannot do '" + l +
                      "' (commands: param NAME=VALUE, step [N], size WxH|source, bpm B, tap, play SECONDS, reset, "
-                     "save PATH, screenshot PATH, quit)";
+                     "save PATH, screenshot PATH, wait-save SECONDS, quit)";
             return false;
         }
         commands->push_back(c);

@@ -9,12 +9,12 @@
 namespace fxview {
 
 struct Command {
-    enum class Kind { Param, Step, Size, SourceSize, Bpm, Tap, Play, Reset, Save, Screenshot, Quit };
+    enum class Kind { Param, Step, Size, SourceSize, Bpm, Tap, Play, Reset, Save, Screenshot, WaitSave, Quit };
     Kind kind = Kind::Quit;
     std::string text;  // Param: "Name=Value"; Save, Screenshot: the path
     uint32_t count = 1;           // Step
     uint32_t width = 0, height = 0;  // Size
-    double number = 0.0;          // Bpm, Play (seconds)
+    double number = 0.0;          // Bpm, Play, WaitSave (seconds)
     int line = 0;
 };
 

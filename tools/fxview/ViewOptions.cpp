@@ -43,7 +43,8 @@ std::string usageText() {
 A live preview host: loads an FFGL 2.x plug-in binary and shows what it draws over a checkerboard, with a
 panel of the plug-in's own parameters.
 
-  --plugin PATH        plug-in binary (default: the ZizEdovov binary of this build)
+  --plugin PATH        plug-in binary (default: the ZizEdovov binary of this build), or a one-file
+                       effect's .glsl file, run live: reloaded when it is saved
   --source SRC         demo, demo-backdrop, a PNG (a still), a folder of PNG frames or a video file
                        (looping) (default: demo)
   --size WxH           output size (default: the source's; 640x360 for the demo)
@@ -61,6 +62,8 @@ panel of the plug-in's own parameters.
                          size WxH | size source
                          bpm B              tempo;  tap: a tap on the tap button
                          play SECONDS       play for that long in real time, then pause
+                         wait-save SECONDS  (a .glsl run live) wait until a save of the file was
+                                            handled since the last wait-save; fail after SECONDS
                          reset              every parameter back to its default
                          save PATH          the plug-in's output as a PNG (straight alpha)
                          screenshot PATH    the whole window as a PNG

@@ -55,19 +55,18 @@ ExitCode Viewer::fail(ExitCode code, const std::string& message) {
 ExitCode Viewer::run() {
     std::string error;
     if (!o_.scriptPath.empty() && !readScript(o_.scriptPath, &script_, &error)) return fail(ExitCode::BadInput, error);
-    if (!fs::is_regular_file(o_.pluginPath)) return fail(ExitCode::BadInput, "no plug-in binary at '" + o_.pluginPath + "'");
-    if (!lib_.load(o_.pluginPath)) return fail(ExitCode::BadInput, "cannot load '" + o_.pluginPath + "': " + lib_.error());
-    std::vector<toolkit::ParamInfo> params;
-    if (!toolkit::describeParams(lib_, &params, &error)) return fail(ExitCode::BadInput, o_.pluginPath + ": " + error);
-    if (const kit::PluginInfoStruct* info = lib_.info()) {
-        pluginName_.assign(reinterpret_cast<const char*>(info->PluginName), sizeof info->PluginName);
-        pluginName_ = pluginName_.substr(0, pluginName_.find('\0'));
+    std::string pluginPath = o_.pluginPath;
+    // An effect's .glsl file runs live, through the live plug-in built beside fxview.
+    if (fs::path(pluginPath).extension() == ".glsl") {
+        if (!live_.open(pluginPath, ZI_LIVE_PLUGIN, &error) || !live_.stageBinary(&pluginPath, &error))
+            return fail(ExitCode::BadInput, error);
     }
+    if (!fs::is_regular_file(pluginPath)) return fail(ExitCode::BadInput, "no plug-in binary at '" + pluginPath + "'");
+    if (!loadPlugin(pluginPath, &error)) return fail(ExitCode::BadInput, error);
     std::vector<toolkit::ParamSetting> settings;
     std::vector<std::string> warnings;
-    if (!toolkit::bindSettings(params, o_.params, &settings, &warnings, &error)) return fail(ExitCode::BadInput, error);
+    if (!toolkit::bindSettings(panel_.params(), o_.params, &settings, &warnings, &error)) return fail(ExitCode::BadInput, error);
     for (const std::string& w : warnings) log_ << "fxview: warning: " << w << "\n";
-    panel_.setParams(std::move(params));
     for (const toolkit::ParamSetting& s : settings) panel_.set(s.index, s.value);
 
     if (!openSource(o_.source, o_.width, o_.height, &error)) return fail(ExitCode::BadInput, error);
@@ -92,6 +91,19 @@ ExitCode Viewer::run() {
         const double dt = now - lastLoop_;
         lastLoop_ = now;
 
+        if (live_.saved(now)) {
+            reloadLive();
+            ++savesHandled_;
+        }
+        // A script's wait-save ends with the first save handled since the one before it.
+        if (waitSaveUntil_ >= 0.0 && savesHandled_ > savesWaited_) {
+            savesWaited_ = savesHandled_;
+            waitSaveUntil_ = -1.0;
+        } else if (waitSaveUntil_ >= 0.0 && now > waitSaveUntil_) {
+            fail(ExitCode::Failed, "no save of " + live_.path() + " came while the script waited");
+            break;
+        }
+
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
@@ -101,7 +113,7 @@ ExitCode Viewer::run() {
         // A script command once the panel has been laid out, one a loop, while no play command runs.
         bool screenshotWanted = false;
         std::string screenshotPath;
-        if (!script_.empty() && loops_ >= 2 && (playUntil_ < 0.0 || now >= playUntil_)) {
+        if (!script_.empty() && loops_ >= 2 && waitSaveUntil_ < 0.0 && (playUntil_ < 0.0 || now >= playUntil_)) {
             if (playUntil_ >= 0.0) {
                 playUntil_ = -1.0;
                 playing_ = false;
@@ -229,6 +241,63 @@ bool Viewer::openSource(const std::string& spec, uint32_t width, uint32_t height
     height_ = source_->height();
     dirty_ = true;
     return true;
+}
+
+bool Viewer::loadPlugin(const std::string& path, std::string* error) {
+    if (!lib_.load(path)) {
+        *error = "cannot load '" + path + "': " + lib_.error();
+        return false;
+    }
+    std::vector<toolkit::ParamInfo> params;
+    if (!toolkit::describeParams(lib_, &params, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    if (const kit::PluginInfoStruct* info = lib_.info()) {
+        pluginName_.assign(reinterpret_cast<const char*>(info->PluginName), sizeof info->PluginName);
+        pluginName_ = pluginName_.substr(0, pluginName_.find('\0'));
+    }
+    panel_.setParams(std::move(params));
+    return true;
+}
+
+void Viewer::reloadLive() {
+    const std::string problems = live_.check();
+    if (!problems.empty()) {
+        liveError_ = problems;
+        message_ = "the saved file does not compile: the last good program keeps running";
+        log_ << "fxview: " << problems;
+        return;
+    }
+    // The values shown, by name: a parameter the new text still has keeps its value.
+    std::vector<std::pair<std::string, float>> kept;
+    for (size_t i = 0; i < panel_.params().size(); ++i) kept.emplace_back(panel_.params()[i].name, panel_.values()[i]);
+    std::string path;
+    std::string error;
+    if (!live_.stageBinary(&path, &error)) {
+        liveError_ = error;
+        return;
+    }
+    check_.before();
+    instance_.deinstantiate();
+    check_.after("de-instantiation (code 19)");
+    if (lib_.loaded()) lib_.call(kit::kFnDeinitialise);
+    lib_.unload();
+    if (!loadPlugin(path, &error)) {
+        liveError_ = error;
+        message_ = "the live plug-in did not load";
+        return;
+    }
+    for (const auto& [name, value] : kept)
+        for (const toolkit::ParamInfo& p : panel_.params())
+            if (p.name == name) panel_.set(p.index, value);
+    if (!makeInstance(&error)) {
+        liveError_ = error;
+        message_ = "the saved effect did not start";
+        return;
+    }
+    liveError_.clear();
+    message_ = "reloaded " + live_.path();
 }
 
 bool Viewer::makeInstance(std::string* error) {
@@ -375,6 +444,13 @@ bool Viewer::runCommand(const Command& c) {
             }
             return true;
         case Command::Kind::Screenshot: return true;  // taken by the loop once the window is drawn
+        case Command::Kind::WaitSave:
+            if (!live_.active()) {
+                fail(ExitCode::BadInput, "line " + std::to_string(c.line) + ": wait-save needs a .glsl file to run live");
+                return false;
+            }
+            waitSaveUntil_ = glfwGetTime() + c.number;
+            return true;
         case Command::Kind::Quit: quit_ = true; return true;
     }
     return true;
@@ -399,6 +475,16 @@ void Viewer::drawPanel() {
     ImGui::Begin(pluginName_.empty() ? "Plug-in" : pluginName_.c_str(), nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
     ImGui::PushItemWidth(-140.0f);
+
+    if (live_.active()) {
+        ImGui::TextWrapped("live: %s", live_.path().c_str());
+        if (!liveError_.empty()) {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+            ImGui::TextWrapped("%s", liveError_.c_str());
+            ImGui::PopStyleColor();
+        }
+        ImGui::Separator();
+    }
 
     if (ImGui::CollapsingHeader("Source and size", ImGuiTreeNodeFlags_DefaultOpen)) {
         ImGui::InputText("##source", sourceField_, sizeof sourceField_);

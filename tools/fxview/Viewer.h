@@ -15,6 +15,7 @@
 #include "host/toolkit/InputUpload.h"
 #include "host/toolkit/StateCheck.h"
 #include "tools/fxview/CheckerView.h"
+#include "tools/fxview/LiveFile.h"
 #include "tools/fxview/ParamPanel.h"
 #include "tools/fxview/Script.h"
 #include "tools/fxview/TapTempo.h"
@@ -41,6 +42,11 @@ private:
     void closeWindow();
     bool openSource(const std::string& spec, uint32_t width, uint32_t height, std::string* error);
     bool makeInstance(std::string* error);
+    // Loads the plug-in binary at `path` and builds the panel from its parameters.
+    bool loadPlugin(const std::string& path, std::string* error);
+    // A saved effect file: checked, then run by a fresh copy of the live plug-in with the panel's values kept by
+    // name; a broken save leaves the last good program running and shows what is wrong.
+    void reloadLive();
     bool renderPluginFrame(std::string* error);
     void sendParam(uint32_t index, float value);
     void step(uint32_t frames);
@@ -58,6 +64,8 @@ private:
     std::ostream& log_;
     toolkit::StateCheck check_;
     host::PluginLibrary lib_;
+    LiveFile live_;
+    std::string liveError_;            // what is wrong with the last save, shown in the panel
     std::string pluginName_;
     ParamPanel panel_;
     std::vector<ParamPanel::Change> changes_;
@@ -97,6 +105,9 @@ private:
     std::vector<Command> script_;
     size_t nextCommand_ = 0;
     double playUntil_ = -1.0;          // a script's play command runs until then
+    double waitSaveUntil_ = -1.0;      // a script's wait-save command waits for a save of the live file until then
+    uint32_t savesHandled_ = 0;        // saves of the live file checked (and loaded when good)
+    uint32_t savesWaited_ = 0;         // of those, the ones a wait-save has already ended on
     uint64_t loops_ = 0;
     mutable uint32_t saves_ = 0;
 };
