@@ -34,8 +34,10 @@ const vec2 kTiles = vec2(12.0, 8.0);
 
 // What every piece of one pixel shares, and what the pieces add up.
 struct Pixel {
+    vec2 uv;
     vec2 P;
     bool nearBottom;
+    bool lit;          // env and floorSample worked out (by the first piece that shows)
     vec3 env;          // light the effect throws around the pixel
     vec4 floorSample;  // the effect output on the floor below the pixel
     vec4 front;
@@ -53,28 +55,31 @@ float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x
 void drawPiece(int i, inout Pixel px)
 {
     vec2 P = px.P;
+#ifndef EVERY_PIECE
+    // 2. The box round what it draws, then the reach: nothing of the piece shows outside either. Above the
+    // bottom band, where no contact shadow falls, that is all the piece costs where it does not show.
+    vec4 box = texelFetch(reachTex, ivec2(i, 8), 0);
+    bool inBox = P.x >= box.x && P.y >= box.y && P.x <= box.z && P.y <= box.w;
+    if (!inBox && !px.nearBottom) return;
+#endif
     vec4 R0 = texelFetch(reachTex, ivec2(i, 0), 0);  // projected centre, reach, shadow reach
 #ifdef EVERY_PIECE
     bool reaches = R0.z >= 0.0;  // every living piece
 #else
-    // 2. The reach: nothing of the piece shows beyond.
     vec2 toCentre = P - R0.xy;
-    bool reaches = R0.z >= 0.0 && dot(toCentre, toCentre) <= R0.z * R0.z;
+    bool reaches = inBox && R0.z >= 0.0 && dot(toCentre, toCentre) <= R0.z * R0.z;
     if (!reaches && !px.nearBottom) return;
 #endif
     // 3. Contact shadow on the floor, near the bottom of the picture only.
-    vec4 R6 = texelFetch(reachTex, ivec2(i, 6), 0);  // shadow spread and strength, squared growth
-    if (px.nearBottom && R6.y > 0.0) {
-        vec2 sp = vec2(P.x - R0.x, (P.y - 0.03) * 5.0);
-        px.floorShadow = max(px.floorShadow, exp(-dot(sp, sp) / R6.x) * R6.y);
+    if (px.nearBottom) {
+        vec4 R6 = texelFetch(reachTex, ivec2(i, 6), 0);  // shadow spread and strength
+        if (R6.y > 0.0) {
+            vec2 sp = vec2(P.x - R0.x, (P.y - 0.03) * 5.0);
+            px.floorShadow = max(px.floorShadow, exp(-dot(sp, sp) / R6.x) * R6.y);
+        }
     }
     // 4.
     if (!reaches) return;
-#ifndef EVERY_PIECE
-    // Nothing of it shows outside the box round what it draws either: the rest of the work is skipped there.
-    vec4 box = texelFetch(reachTex, ivec2(i, 8), 0);
-    if (P.x < box.x || P.y < box.y || P.x > box.z || P.y > box.w) return;
-#endif
 
     vec4 R3 = texelFetch(reachTex, ivec2(i, 3), 0);  // drawn centre, size, blur length
     vec4 R4 = texelFetch(reachTex, ivec2(i, 4), 0);  // travel direction, blur squeeze, seed
@@ -143,7 +148,7 @@ void drawPiece(int i, inout Pixel px)
     }
     // 16.
     if (mShape == 4) {
-        m /= R6.z;  // the same mass over a bigger area
+        m /= texelFetch(reachTex, ivec2(i, 6), 0).z;  // the same mass over a bigger area (squared growth)
     } else if (mShape == 5) {
         m += 0.18 / (1.0 + dot(l, l) * 10.0);  // halo
     }
@@ -153,6 +158,15 @@ void drawPiece(int i, inout Pixel px)
     // 18-19. Depth: far pieces hazier and dimmer; the fade.
     m *= R5.y;
     if (m <= 0.001) return;
+    // The light round the pixel, once, for the first piece that shows there.
+    if (!px.lit) {
+        vec2 at = px.uv;
+        vec4 envS = textureLod(fxTex, at + vec2(0.05 / aspect, 0.0), 0.0) + textureLod(fxTex, at - vec2(0.05 / aspect, 0.0), 0.0) +
+                    textureLod(fxTex, at + vec2(0.0, 0.05), 0.0) + textureLod(fxTex, at - vec2(0.0, 0.05), 0.0);
+        px.env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+        px.floorSample = textureLod(fxTex, vec2(at.x, 0.04), 0.0);
+        px.lit = true;
+    }
 
     // 10. Surface.
     vec4 own = texelFetch(reachTex, ivec2(i, 2), 0);  // key light, highlight, near the floor, variety
@@ -258,6 +272,10 @@ void main() { fragColor = validPremultiplied(texture(fxTex, uv)); }
 void main()
 {
     Pixel px;
+    px.uv = uv;
+    px.lit = false;
+    px.env = vec3(0.0);
+    px.floorSample = vec4(0.0);
     px.P = vec2(uv.x * aspect, uv.y);
     px.nearBottom = uv.y < 0.08;
     px.front = vec4(0.0);
@@ -268,11 +286,6 @@ void main()
     vec4 f = texture(fxTex, uv);
 
     {
-        // Light the effect throws around this pixel and the floor below it, the same for every piece.
-        vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                    texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-        px.env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
-        px.floorSample = texture(fxTex, vec2(uv.x, 0.04));
 #ifdef EVERY_PIECE
         for (int i = 0; i < kPieces; ++i) drawPiece(i, px);
 #else

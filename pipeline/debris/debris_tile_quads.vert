@@ -39,8 +39,9 @@ vec4 busyRectangle(uvec4 words, vec4 tile)
             box = vec4(min(box.xy, drawn.xy), max(box.zw, drawn.zw));
         }
         if (r.w >= 0.0) {
-            box.xy = min(box.xy, vec2(r.x - r.w, 0.0) * height);
-            box.zw = max(box.zw, vec2(r.x + r.w, kShadowBand) * height);
+            // The contact shadow: r.w across x, r.w / 5 about the floor line in y, inside the bottom band.
+            box.xy = min(box.xy, vec2(r.x - r.w, max(0.03 - 0.2 * r.w, 0.0)) * height);
+            box.zw = max(box.zw, vec2(r.x + r.w, min(0.03 + 0.2 * r.w, kShadowBand)) * height);
         }
     }
     // Whole pixels with one to spare on each side, against rounding where uv meets the reach test.

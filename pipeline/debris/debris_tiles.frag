@@ -28,7 +28,8 @@ void main()
         vec4 box = texelFetch(reachTex, ivec2(i, 8), 0);
         bool reaches = r.z >= 0.0 && dot(d, d) <= r.z * r.z && all(lessThanEqual(box.xy, hi)) &&
                        all(greaterThanEqual(box.zw, lo));
-        bool shades = shadowBand && r.w >= 0.0 && d.x <= r.w;
+        // The shadow falls within r.w of the centre across x, and within r.w / 5 of the floor line (0.03) in y.
+        bool shades = shadowBand && r.w >= 0.0 && d.x <= r.w && lo.y <= 0.03 + 0.2 * r.w && hi.y >= 0.03 - 0.2 * r.w;
         if (reaches || shades) bits[i / 24] |= 1u << uint(i % 24);
     }
     fragColor = vec4(float(bits[0]), float(bits[1]), float(bits[2]), float(bits[3]));

@@ -8,7 +8,10 @@
 
 #include "host/Texture.h"
 #include "pipeline/debris/Debris.h"
+#include "kit/Scoped.h"
+#include "kit/ScreenQuad.h"
 #include "pipeline/diagnostics/PassTimer.h"
+#include "pipeline/groundwork/ScopedPassState.h"
 #include "tools/fxbench/GpuTimer.h"
 #include "tools/fxbench/TimedDadiri.h"
 
@@ -66,6 +69,7 @@ struct Figures {
     double main = 0, debris = 0, sum = 0;  // ms, frames 61 to 90
     double busyTiles = 0, piecesPerBusyTile = 0;
     int tiles = 0;
+    double reachAndTiles = 0, composite = 0;  // ms, the state after frame 90 run again alone
 };
 
 // Tiles of this frame's lists that hold a piece, and the pieces they hold.
@@ -80,6 +84,39 @@ void countTiles(const debris::DebrisTiles& tiles, double& busy, double& pieces) 
         busy += n > 0 ? 1 : 0;
         pieces += n;
     }
+}
+
+// The reach and tile passes and the composite on the state the last frame left, each alone (median of 3).
+void timeParts(const debris::Debris& d, const host::HostFramebuffer& fb, uint32_t w, uint32_t h, Figures& out) {
+    kit::ScreenQuad quad;
+    GpuTimer timer;
+    if (!quad.create() || !timer.create()) return;
+    double tiles[3], comp[3];
+    for (int k = 0; k < 3; ++k) {
+        {
+            kit::RestoringViewport keep;
+            pipeline::ScopedPassState own;
+            timer.begin();
+            d.runTiles(quad, 1.0f / 60.0f);
+            timer.end();
+            tiles[k] = timer.milliseconds();
+        }
+        fb.bind();
+        glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        pipeline::HostState host;
+        host.read();
+        timer.begin();
+        d.composite(quad, &host);
+        timer.end();
+        comp[k] = timer.milliseconds();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    std::sort(tiles, tiles + 3);
+    std::sort(comp, comp + 3);
+    out.reachAndTiles = tiles[1];
+    out.composite = comp[1];
+    quad.release();
+    timer.release();
 }
 
 bool runMaterial(uint32_t w, uint32_t h, float material, Figures& out) {
@@ -122,6 +159,7 @@ bool runMaterial(uint32_t w, uint32_t h, float material, Figures& out) {
         out.piecesPerBusyTile = busy > 0 ? pieces / busy : 0.0;
         const pipeline::RenderTarget& grid = fx->frameSequence().debris().tiles().tileGrid();
         out.tiles = grid.width() * grid.height();
+        if (material != 0.0f) timeParts(fx->frameSequence().debris(), fb, w, h, out);
     }
     fx->deInitGL();
     fb.release();
@@ -145,16 +183,17 @@ bool benchDebrisMotion(bool with2160) {
         std::printf("debris under fast motion, %ux%u: a keyed disc (radius %.2f heights) crossing %.1f widths and "
                     "%.1f heights a second, Debris 1, Render_Scale \"Full\"; pass times of frames %d-%d, ms:\n",
                     w, h, kRadius, kAcross, kUpDown, kMeasuredFrom, kFrames);
-        std::printf("  %-10s %9s %9s %8s %9s %8s %11s %9s\n", "material", "effect", "debris", "deb/eff", "frame",
-                    "/None", "busy tiles", "pcs/tile");
+        std::printf("  (* the reach and tile passes and the composite run again alone on the last frame's state, ms)\n");
+        std::printf("  %-10s %9s %9s %8s %9s %8s %11s %9s %9s %9s\n", "material", "effect", "debris", "deb/eff", "frame",
+                    "/None", "busy tiles", "pcs/tile", "tiles*", "comp*");
         Figures none;
         for (size_t m = 0; m < std::size(kMaterials); ++m) {
             Figures f;
             if (!runMaterial(w, h, kMaterialOption[m], f)) return false;
             if (m == 0) none = f;
-            std::printf("  %-10s %9.2f %9.2f %8.3f %9.2f %8.3f %5.0f/%-5d %9.2f\n", kMaterials[m], f.main, f.debris,
-                        f.main > 0 ? f.debris / f.main : 0.0, f.sum, none.sum > 0 ? f.sum / none.sum : 0.0,
-                        f.busyTiles, f.tiles, f.piecesPerBusyTile);
+            std::printf("  %-10s %9.2f %9.2f %8.3f %9.2f %8.3f %5.0f/%-5d %9.2f %9.2f %9.2f\n", kMaterials[m], f.main,
+                        f.debris, f.main > 0 ? f.debris / f.main : 0.0, f.sum, none.sum > 0 ? f.sum / none.sum : 0.0,
+                        f.busyTiles, f.tiles, f.piecesPerBusyTile, f.reachAndTiles, f.composite);
             std::fflush(stdout);
         }
     }
