@@ -78,6 +78,8 @@ struct Outcome {
     int outsideBox = 0;     // pieces with a point above the cut outside their box
     int beyondReach = 0;    // ... beyond their reach
     int drawnUnlisted = 0;  // pieces said to draw nothing that draw
+    int shadows = 0;        // pieces casting a contact shadow
+    int shadowCut = 0;      // ... whose shadow passes its cut beyond its reach (across x, or r / 5 off the floor line)
     std::vector<double> looseness;  // box area over the area above the cut
     double worstLooseness = 0.0;
 };
@@ -86,6 +88,16 @@ struct Outcome {
 // round its projected centre, with the box shrunk about its middle to `shrink` of its size.
 void checkPiece(const Sample& s, float shrink, Outcome& o) {
     const Rows rows = debrisbounds::reachRows(s.p, s.in);
+    // The contact shadow, exp(-(dx^2 + (5 (y - 0.03))^2) / spread) x strength, drawn in the bottom band only:
+    // at most 0.0005 beyond its reach r across x and r / 5 from the floor line (the tile lists end there).
+    if (rows.r[0][3] >= 0.0f) {
+        ++o.shadows;
+        const float r = rows.r[0][3] * shrink;
+        auto shade = [&](float dx, float dy) {
+            return std::exp(-(dx * dx + 25.0f * dy * dy) / rows.r[6][0]) * rows.r[6][1];
+        };
+        o.shadowCut += shade(r, 0.0f) > 0.0005f || shade(0.0f, 0.2f * r) > 0.0005f ? 1 : 0;
+    }
     const int shape = s.in.m.mShape;
     const float cx = rows.r[0][0], cy = rows.r[0][1], reach = rows.r[0][2];
     float box[4] = {rows.r[8][0], rows.r[8][1], rows.r[8][2], rows.r[8][3]};
@@ -153,16 +165,20 @@ TEST(DebrisBounds, NothingDrawsOutsideItsBoxOrBeyondItsReach) {
         EXPECT_EQ(o.outsideBox, 0) << "preset " << preset;
         EXPECT_EQ(o.beyondReach, 0) << "preset " << preset;
         EXPECT_EQ(o.drawnUnlisted, 0) << "preset " << preset << ": a piece said to draw nothing draws";
+        EXPECT_GT(o.shadows, 10) << "preset " << preset;
+        EXPECT_EQ(o.shadowCut, 0) << "preset " << preset << ": a contact shadow beyond its reach";
         std::printf("preset %d (shape %d): %d drawing, box area over drawn area median %.2f, worst %.2f\n", preset,
                     debris::materialPreset(preset).mShape, o.drawing, median(o.looseness), o.worstLooseness);
     }
 }
 
-// The check knows the bound: boxes 3 % too small leave drawn points outside them, for every material.
+// The check knows the bound: boxes (and shadow reaches) 3 % too small leave drawn points outside them, for
+// every material.
 TEST(DebrisBounds, BoxesThreePercentTooSmallAreCaught) {
     for (int preset = 0; preset < debris::kPresetCount; ++preset) {
         const Outcome o = runMaterial(preset, 0.97f);
         EXPECT_GT(o.outsideBox, 0) << "preset " << preset << ": no piece reaches the last 3 % of its box";
+        EXPECT_GT(o.shadowCut, 0) << "preset " << preset << ": no contact shadow reaches the last 3 % of its reach";
         std::printf("preset %d: boxes at 0.97 cut %d of %d drawing pieces\n", preset, o.outsideBox, o.drawing);
     }
 }

@@ -351,9 +351,9 @@ TEST_F(DebrisCompositeTest, TilesListAPieceOnlyWhereItsOutlineCanDraw) {
     // Solid edge-on, still: the outline 0.83 x 0.2 sizes across (5.3 px), its reach 26.6 px. Digital: the
     // grid snap draws the square (0.7 sizes, 22.4 px) round (80, 80), its reach 43 px from (72, 72).
     // Solid edge-on from (70, 72), flying down and to the right at a blur length of 2: the squeeze stretches
-    // it back along the travel, and the polygon's lower corner draws up to x = 97 px, in tile 6 (its box
-    // ends at 98.6 px; a box 0.9 times that at 95.7 px, and the flattened ellipse's box widened by 1 + blur
-    // length at 86 px).
+    // it back along the travel, and the polygon's lower corner draws up to x = 98.2 px, in tile 6 (its box,
+    // that of its corners with the 1 % margin, ends at 98.8 px; the flattened ellipse's box widened by 1 + blur
+    // length would end at 86 px). How tight every box is, is the CPU bound test's (DebrisBounds).
     const Case cases[] = {
         {"edge-on, its own tile", kSolid, 1.5708f, 4, 4, true},
         {"edge-on, above", kSolid, 1.5708f, 4, 5, true},
