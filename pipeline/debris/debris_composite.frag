@@ -7,8 +7,8 @@
 // A pixel visits only the pieces its tile lists (debris_tiles.frag), in ascending order, so the layering is
 // that of all 96; what a piece's pixels share comes worked out from the reach pass. A piece is shaded only
 // inside its reach and its box, and its colour and light are worked out only where its coverage passes the
-// cut. SHAPE, when defined,
-// fixes the shape number. Where no piece of the tile can draw (debris_tile_quads.vert), this text compiled
+// cut (a GPU skips the rest; a renderer that runs every branch, as llvmpipe does, pays for each piece its
+// tile lists whatever the pixel). SHAPE, when defined, fixes the shape number. Where no piece of the tile can draw (debris_tile_quads.vert), this text compiled
 // with PLAIN_TILES draws the effect output alone. Compiled with EVERY_PIECE it visits every living piece at
 // every pixel with no reach test at all: the reference the tile lists are checked against.
 in vec2 uv;
@@ -34,10 +34,8 @@ const vec2 kTiles = vec2(12.0, 8.0);
 
 // What every piece of one pixel shares, and what the pieces add up.
 struct Pixel {
-    vec2 uv;
     vec2 P;
     bool nearBottom;
-    bool lit;          // env and floorSample worked out (by the first piece that shows)
     vec3 env;          // light the effect throws around the pixel
     vec4 floorSample;  // the effect output on the floor below the pixel
     vec4 front;
@@ -158,15 +156,6 @@ void drawPiece(int i, inout Pixel px)
     // 18-19. Depth: far pieces hazier and dimmer; the fade.
     m *= R5.y;
     if (m <= 0.001) return;
-    // The light round the pixel, once, for the first piece that shows there.
-    if (!px.lit) {
-        vec2 at = px.uv;
-        vec4 envS = textureLod(fxTex, at + vec2(0.05 / aspect, 0.0), 0.0) + textureLod(fxTex, at - vec2(0.05 / aspect, 0.0), 0.0) +
-                    textureLod(fxTex, at + vec2(0.0, 0.05), 0.0) + textureLod(fxTex, at - vec2(0.0, 0.05), 0.0);
-        px.env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
-        px.floorSample = textureLod(fxTex, vec2(at.x, 0.04), 0.0);
-        px.lit = true;
-    }
 
     // 10. Surface.
     vec4 own = texelFetch(reachTex, ivec2(i, 2), 0);  // key light, highlight, near the floor, variety
@@ -272,10 +261,6 @@ void main() { fragColor = validPremultiplied(texture(fxTex, uv)); }
 void main()
 {
     Pixel px;
-    px.uv = uv;
-    px.lit = false;
-    px.env = vec3(0.0);
-    px.floorSample = vec4(0.0);
     px.P = vec2(uv.x * aspect, uv.y);
     px.nearBottom = uv.y < 0.08;
     px.front = vec4(0.0);
@@ -286,6 +271,11 @@ void main()
     vec4 f = texture(fxTex, uv);
 
     {
+        // Light the effect throws around this pixel and the floor below it, the same for every piece.
+        vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                    texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+        px.env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+        px.floorSample = texture(fxTex, vec2(uv.x, 0.04));
 #ifdef EVERY_PIECE
         for (int i = 0; i < kPieces; ++i) drawPiece(i, px);
 #else
