@@ -26,9 +26,10 @@ constexpr double kAcross = 1.2;     // picture widths a second
 constexpr double kUpDown = 0.4;     // picture heights a second
 constexpr double kRadius = 0.22;    // the subject's radius, picture heights
 constexpr int kMain = 5, kDebrisSegment = 7;  // segments of the pass-times line
-const char* const kMaterials[] = {"None",  "Fragment", "Solid", "Leaf Paper", "Water", "Viscous",
-                                  "Gas Fire", "Light", "Sparks", "Sand Dust", "Digital"};
-constexpr float kMaterialOption[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+// "None" first (the frame the others are compared with), then the dearest under fast motion first.
+const char* const kMaterials[] = {"None",    "Gas Fire", "Solid", "Leaf Paper", "Viscous", "Fragment",
+                                  "Digital", "Light",    "Water", "Sand Dust",  "Sparks"};
+constexpr float kMaterialOption[] = {0, 7, 3, 4, 6, 2, 11, 8, 5, 10, 9};
 
 // Position in [lo, hi] bouncing at `speed` (range per second) from lo.
 double bounce(double t, double speed, double lo, double hi) {
