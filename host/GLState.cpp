@@ -54,6 +54,9 @@ const char* enumName(GLint v) {
         case GL_COLOR_ATTACHMENT0: return "GL_COLOR_ATTACHMENT0";
         case GL_COLOR_ATTACHMENT1: return "GL_COLOR_ATTACHMENT1";
         case GL_BACK_LEFT: return "GL_BACK_LEFT";
+        case GL_POINT: return "GL_POINT";
+        case GL_LINE: return "GL_LINE";
+        case GL_FILL: return "GL_FILL";
         case GL_FRONT_LEFT: return "GL_FRONT_LEFT";
         default: return nullptr;
     }
@@ -161,6 +164,10 @@ GLState GLState::capture() {
     s.framebufferSRGB = enabled(GL_FRAMEBUFFER_SRGB);
     s.programPointSize = enabled(GL_PROGRAM_POINT_SIZE);
     s.rasterizerDiscard = enabled(GL_RASTERIZER_DISCARD);
+    GLint polygonMode[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    s.polygonMode = {polygonMode[0], polygonMode[1]};
+    for (int i = 0; i < kClipDistances; ++i) s.clipDistance[i] = enabled(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
     s.transformFeedback = getInt(GL_TRANSFORM_FEEDBACK_BINDING);
     s.packAlignment = getInt(GL_PACK_ALIGNMENT);
     s.unpackAlignment = getInt(GL_UNPACK_ALIGNMENT);
@@ -208,6 +215,9 @@ std::vector<std::pair<std::string, std::string>> GLState::fields() const {
     f.emplace_back("framebuffer sRGB", printBool(framebufferSRGB));
     f.emplace_back("program point size", printBool(programPointSize));
     f.emplace_back("rasterizer discard", printBool(rasterizerDiscard));
+    f.emplace_back("polygon mode", printEnum(polygonMode[0]) + ", " + printEnum(polygonMode[1]));
+    for (int i = 0; i < kClipDistances; ++i)
+        f.emplace_back("clip distance " + std::to_string(i), printBool(clipDistance[i]));
     f.emplace_back("transform feedback", printInt(transformFeedback));
     f.emplace_back("pack alignment", printInt(packAlignment));
     f.emplace_back("unpack alignment", printInt(unpackAlignment));

@@ -1,5 +1,7 @@
-// A snapshot of the GL state a host relies on around plug-in calls (ffgl-abi.md, last section), with
-// equality and a readable difference. Needs a current context; capturing changes nothing.
+// A snapshot of the GL state a host relies on around plug-in calls, with equality and a readable
+// difference: the bindings a host expects back (no program, unit 0, no texture left on a unit, no buffers or
+// vertex array, its framebuffers), and every switch and value of the fixed stages a plug-in's draws go
+// through. Needs a current context; capturing changes nothing.
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@ namespace host {
 struct GLState {
     static constexpr int kUnits = 16;
     static constexpr int kDrawBuffers = 8;  // every GL 4.1 context has at least eight
+    static constexpr int kClipDistances = 8;  // as many as every GL 4.1 context has
 
     int32_t program = 0;
     int32_t activeTexture = 0;  // GL_TEXTURE0 + unit
@@ -49,6 +52,8 @@ struct GLState {
     bool framebufferSRGB = false;
     bool programPointSize = false;
     bool rasterizerDiscard = false;
+    std::array<int32_t, 2> polygonMode{};  // front, back (one mode in a core context)
+    std::array<bool, kClipDistances> clipDistance{};
     int32_t transformFeedback = 0;
     int32_t packAlignment = 0;
     int32_t unpackAlignment = 0;

@@ -11,6 +11,9 @@ void main()
 {
     gl_Position = vPosition;
     i_uv = vUV * maxUV;
+    // Clip planes a host left enabled keep every vertex (a plane the shader does not write clips at random).
+    gl_ClipDistance[0] = 1.0; gl_ClipDistance[1] = 1.0; gl_ClipDistance[2] = 1.0; gl_ClipDistance[3] = 1.0;
+    gl_ClipDistance[4] = 1.0; gl_ClipDistance[5] = 1.0; gl_ClipDistance[6] = 1.0; gl_ClipDistance[7] = 1.0;
 }
 )";
 

@@ -17,9 +17,10 @@ namespace kit {
 // reselectTextureUnit(), or calls forgetTextureUnit() afterwards. Render thread only.
 //
 // A sampler object the host left on a unit would override the filtering and wrapping of every texture the
-// frame binds there. The first time the frame selects a unit, it asks which sampler is bound on it (one query,
-// the unit is selected already) and takes a host's sampler off for the frame; closing the frame binds it
-// again. Units the frame never selects are never asked about. The plug-in's units are all below 32.
+// frame binds there. The frame asks which sampler is bound on each unit it is going to select, with its other
+// questions at its start (askHostSamplers), and takes a host's sampler off for the frame; closing the frame
+// binds it again. A unit the frame selects without having asked about it is asked about then (one query).
+// Units the frame never selects are never asked about. The plug-in's units are all below 32.
 struct FrameBindings {
     static constexpr GLint kUnitUnknown = -1;   // not selected by the frame yet: the host's unit
     static constexpr GLint kUnitChanged = -2;   // changed behind the record: select again before use
@@ -48,6 +49,25 @@ inline void keepHostSamplerOut(FrameBindings& b, GLuint unit) {
     b.hostSampler[unit] = static_cast<GLuint>(sampler);
     b.samplersTaken |= bit;
     glBindSampler(unit, 0);
+}
+
+// In the open frame, before any other call of it: asks the sampler bound on every unit of `units` (bit n:
+// unit n), each unit selected only to ask about it, with no other call between the questions; then takes a
+// host's samplers off. The last unit asked about stays selected.
+inline void askHostSamplers(FrameBindings& b, uint32_t units) {
+    for (GLuint unit = 0; unit < FrameBindings::kSamplerUnits; ++unit) {
+        const uint32_t bit = 1u << unit;
+        if (!(units & bit) || (b.samplersAsked & bit)) continue;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        b.activeUnit = static_cast<GLint>(unit);
+        GLint sampler = 0;
+        glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+        b.samplersAsked |= bit;
+        b.hostSampler[unit] = static_cast<GLuint>(sampler);
+        if (sampler != 0) b.samplersTaken |= bit;
+    }
+    for (GLuint unit = 0; unit < FrameBindings::kSamplerUnits; ++unit)
+        if ((units & b.samplersTaken) & (1u << unit)) glBindSampler(unit, 0);
 }
 
 // Selects a texture unit (0, 1, ...); without a GL call when the open frame knows it is selected.

@@ -51,6 +51,9 @@ vec4 busyRectangle(uvec4 words, vec4 tile)
 
 void main()
 {
+    // Clip planes a host left enabled keep every vertex (a plane the shader does not write clips at random).
+    gl_ClipDistance[0] = 1.0; gl_ClipDistance[1] = 1.0; gl_ClipDistance[2] = 1.0; gl_ClipDistance[3] = 1.0;
+    gl_ClipDistance[4] = 1.0; gl_ClipDistance[5] = 1.0; gl_ClipDistance[6] = 1.0; gl_ClipDistance[7] = 1.0;
     vec2 corner = kCorners[gl_VertexID % 6];
     tileWords = vec4(0.0);
     if (tileClass < 0) {

@@ -32,23 +32,31 @@ void EffectPass::choose(const FrameParams& params, bool motionReveal) {
     lean_ = lean && leanProgram_.ready();
 }
 
-void EffectPass::afterFields(HostState& host, const int hostViewport[4]) {
-    if (!callHook(Hook::AfterFields, host)) return;
+void EffectPass::readHookState(HostState& host) const {
+    for (const HookKnown known : hooks_)
+        if (known != HookKnown::Absent) {
+            host.readOtherBuffers(maxDrawBuffers_);
+            return;
+        }
+}
+
+void EffectPass::afterFields(const HostState& host, const int hostViewport[4]) {
+    if (!callHook(Hook::AfterFields)) return;
     effect_.unbindHookTextures();
     restoreAfterHook(host, hostViewport, nullptr, 0);
 }
 
-void EffectPass::run(const kit::ScreenQuad& quad, const EffectInputs& in, HostState& host, const int hostViewport[4],
+void EffectPass::run(const kit::ScreenQuad& quad, const EffectInputs& in, const HostState& host, const int hostViewport[4],
                      const RenderTarget* target) {
     const EffectProgram& program = drawProgram();
     const kit::Plugin& plugin = effect_.plugin();
     program.bind(plugin, in);
     // The effect's hooks run with this program in use; the frame's record is imposed again after each.
     const GLuint id = program.program().id();
-    if (callHook(Hook::BeforeDraw, host)) restoreAfterHook(host, hostViewport, target, id);
+    if (callHook(Hook::BeforeDraw)) restoreAfterHook(host, hostViewport, target, id);
     quad.draw();
     // A texture the before-draw hook bound comes off here whether or not the effect has an after-draw hook.
-    const bool after = callHook(Hook::AfterDraw, host);
+    const bool after = callHook(Hook::AfterDraw);
     const bool unbound = effect_.unbindHookTextures();
     if (after) restoreAfterHook(host, hostViewport, target, id);
     else if (unbound) kit::forgetTextureUnit();
@@ -56,11 +64,8 @@ void EffectPass::run(const kit::ScreenQuad& quad, const EffectInputs& in, HostSt
     glUseProgram(0);
 }
 
-bool EffectPass::callHook(Hook hook, HostState& host) {
+bool EffectPass::callHook(Hook hook) {
     HookKnown& known = hooks_[static_cast<int>(hook)];
-    // Only a hook of the effect's own can change the draw buffers the passes leave alone: read them before
-    // the first one in the frame (never for an effect known to have none).
-    if (known != HookKnown::Absent && host.others == 0) host.readOtherBuffers(maxDrawBuffers_);
     bool own = false;
     switch (hook) {
         case Hook::AfterFields: own = effect_.afterFieldsHook(); break;

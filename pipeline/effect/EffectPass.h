@@ -38,20 +38,22 @@ public:
     const EffectProgram& fullProgram() const { return program_; }
     const EffectProgram& leanProgram() const { return leanProgram_; }
 
+    // At the frame's start, with its other questions: the draw buffers only an effect's own hook can reach,
+    // read into `host` unless the effect is known to have no hook (two questions a buffer past the passes').
+    void readHookState(HostState& host) const;
     // The after-fields hook, then (when the effect has one) the host's state and bindings as the record says,
     // with the host's viewport and no program in use.
-    void afterFields(HostState& host, const int hostViewport[4]);
+    void afterFields(const HostState& host, const int hostViewport[4]);
     // The pass: the draw program with `in`, the before-draw hook, one draw of `quad`, the after-draw hook,
     // the hooks' textures and everything bound unbound, no program in use. Into the framebuffer bound (the
     // host's when `target` is null, at `hostViewport`; else `target`, at its size).
-    void run(const kit::ScreenQuad& quad, const EffectInputs& in, HostState& host, const int hostViewport[4],
+    void run(const kit::ScreenQuad& quad, const EffectInputs& in, const HostState& host, const int hostViewport[4],
              const RenderTarget* target);
 
 private:
     enum class Hook { AfterFields, BeforeDraw, AfterDraw };
-    // Calls one of the effect's extension points; true when the effect has a hook of its own there. Before the
-    // first one a frame calls, the draw buffers only a hook can reach are read into `host`.
-    bool callHook(Hook hook, HostState& host);
+    // Calls one of the effect's extension points; true when the effect has a hook of its own there.
+    bool callHook(Hook hook);
     // After an effect's own hook: the draw framebuffer, viewport, kept-out or host state, every other draw
     // buffer, program and selected unit the frame expects (calls only, no query).
     static void restoreAfterHook(const HostState& host, const int hostViewport[4], const RenderTarget* target,

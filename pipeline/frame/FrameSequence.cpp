@@ -35,10 +35,26 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     FrameValues f;
     // 1. The input picture; none fails the frame.
     if (!takeInput(frame, f)) return false;
-    // What the host has bound and enabled, asked once: every pass restores from this record.
+    // Everything the frame asks of the host's state, in one run of questions with the input check's: the
+    // record every pass restores from, what a blit skips (a frame that may draw debris), the draw buffers a
+    // hook may reach (an effect that may have hooks), and the sampler on every unit the frame selected last
+    // time (a unit first selected in this frame is asked about then).
     host_.read();
+    const bool mayDrawDebris = debris::selectPreset(read(params_.material, fallback::kMaterial),
+                                                    read(params_.debris, fallback::kDebris),
+                                                    features_.autoDebrisMaterial) >= 0;
+    if (mayDrawDebris) host_.readDrawOnly();
+    effectPass_.readHookState(host_);
     kit::ScopedFrameBindings knownBindings(host_.drawFramebuffer);
+    kit::askHostSamplers(kit::frameBindings(), unitsUsed_);
     ScopedFrameHostState knownHostState(host_);
+    ScopedFill filled(host_);
+    const bool drawn = renderSteps(f);
+    unitsUsed_ = kit::frameBindings().samplersAsked;
+    return drawn;
+}
+
+bool FrameSequence::renderSteps(FrameValues& f) {
     // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
     const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
     f.fieldHeight = fieldHeight(hostViewport.width, hostViewport.height);

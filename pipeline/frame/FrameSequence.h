@@ -51,7 +51,8 @@ public:
     const EffectPass& effectPass() const { return effectPass_; }
 
 private:
-    // The steps of a frame, in the order render() runs them.
+    // The steps of a frame, in the order render() runs them, with the frame open.
+    bool renderSteps(FrameValues& f);
     bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
     void readMaskSettings(FrameValues& f) const;
     void sizeFrame(FrameValues& f) const;
@@ -74,6 +75,7 @@ private:
 
     FrameParams params_;
     HostState host_;     // what the host had bound and enabled, read once at the start of each frame
+    uint32_t unitsUsed_ = 0;  // the texture units the last frame selected (bit n: unit n)
     EffectPass effectPass_{effect_};
     FrameState frameState_;
     InputCheck inputCheck_;

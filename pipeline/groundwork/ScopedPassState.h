@@ -1,17 +1,22 @@
 // The host's GL state around a frame, read once at its start: the draw framebuffer and viewport the frame
-// restores, and the state kept out of the plug-in's passes into its own targets.
+// restores, the state kept out of the plug-in's passes into its own targets, and the polygon mode kept out
+// of every draw.
 //
 // Around those passes a host may leave blending, scissor, face culling, a logic op, rasterizer discard or a
 // partial colour mask on, which would blend into, clip, invert or drop the fields. ScopedPassState switches
-// them off (colour mask all on) and
-// puts back exactly what the host had, from the frame's record: no GL query per pass group. Blending and
-// the colour mask are per draw buffer: the passes write draw buffers 0 and 1 (the body physics writes
-// both), so those two are read, kept out and put back one by one, and no other buffer is touched by the
-// passes. An effect's hook may touch the others (a plain glEnable(GL_BLEND) or glColorMask reaches every
-// buffer): frames that call a hook of the effect's own read them too, once, and set them again after it. The
-// depth test is not kept out: no target of the plug-in has a depth buffer, and without one the test
-// passes every fragment. The final draw into the host's framebuffer is not guarded: it uses the host's
-// state.
+// them off (colour mask all on) and puts back exactly what the host had, from the frame's record: no GL
+// query per pass group. Blending and the colour mask are per draw buffer: the passes write draw buffers 0
+// and 1 (the body physics writes both), so those two are read, kept out and put back one by one, and no
+// other buffer is touched by the passes. An effect's hook may touch the others (a plain glEnable(GL_BLEND)
+// or glColorMask reaches every buffer): frames that call a hook of the effect's own read them too, once, and
+// set them again after it. The depth test is not kept out: no target of the plug-in has a depth buffer, and
+// without one the test passes every fragment. The final draw into the host's framebuffer is not guarded: it
+// uses the host's blending, scissor, colour mask and logic op.
+//
+// A polygon mode other than GL_FILL would draw every pass, the final one included, as lines or points: the
+// frame draws filled from its start to its end (ScopedFill) and puts the host's mode back. Clip planes a host
+// leaves enabled need no question: every vertex shader of the plug-in writes all eight clip distances
+// positive, so no plane removes anything (a plane the shader does not write would clip at random).
 #pragma once
 
 #include "kit/GL.h"
@@ -28,6 +33,16 @@ struct HostState {
     GLboolean blend[kBuffers] = {};
     GLboolean enabled[kCaps] = {};
     GLboolean colourMask[kBuffers][4] = {{GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}, {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}};
+    GLint polygonMode[2] = {GL_FILL, GL_FILL};  // as GL reports it (front, back; one mode in a core context)
+
+    // What a draw goes through and a blit does not, beyond the record above: read only by frames that may
+    // copy by a blit (readDrawOnly()), with the read framebuffer a blit binds and puts back.
+    bool drawOnlyKnown = false;
+    GLboolean depthTest = GL_FALSE;
+    GLboolean stencilTest = GL_FALSE;
+    GLboolean framebufferSRGB = GL_FALSE;
+    GLint sampleBuffers = 0;
+    GLint readFramebuffer = 0;
 
     // The draw buffers past the passes' two, read only for an effect's hooks: buffers kBuffers to
     // kBuffers + others - 1; none (0) until readOtherBuffers() in this frame.
@@ -36,14 +51,31 @@ struct HostState {
     GLboolean otherBlend[kMaxOthers] = {};
     GLboolean otherMask[kMaxOthers][4] = {};
 
-    // Ten queries, the frame's only ones but for a debris frame's blit (pipeline/debris/EffectBlit.h). The passes
-    // bind the draw framebuffer alone and read from none, so the host's read binding is never changed and
-    // need not be known.
+    // Eleven queries. The passes bind the draw framebuffer alone and read from none, so the host's read
+    // binding is never changed and need not be known (but by a blit: readDrawOnly()).
     void read() {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
         glGetIntegerv(GL_VIEWPORT, viewport);
         readKeptOut();
+        polygonMode[0] = polygonMode[1] = GL_FILL;
+        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
         others = 0;
+        drawOnlyKnown = false;
+    }
+    // Five queries, for a frame that may copy its output by a blit.
+    void readDrawOnly() {
+        depthTest = glIsEnabled(GL_DEPTH_TEST);
+        stencilTest = glIsEnabled(GL_STENCIL_TEST);
+        framebufferSRGB = glIsEnabled(GL_FRAMEBUFFER_SRGB);
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        drawOnlyKnown = true;
+    }
+    bool filled() const { return polygonMode[0] == GL_FILL && polygonMode[1] == GL_FILL; }
+    bool enabledCap(GLenum cap) const {
+        for (int i = 0; i < kCaps; ++i)
+            if (kCapList[i] == cap) return enabled[i] == GL_TRUE;
+        return false;
     }
     // Blending and colour mask of draw buffers 2 .. drawBuffers - 1 (GL_MAX_DRAW_BUFFERS, asked once by the
     // caller): two queries a buffer, before the first hook of a frame that may have one.
@@ -85,8 +117,9 @@ struct HostState {
             if (enabled[i]) glEnable(kCapList[i]);
     }
     // Sets every value of the record, whatever GL holds now: after code the frame does not control (an
-    // effect's hook) changed it. Calls only, no query.
+    // effect's hook) changed it. Calls only, no query. The polygon mode is the frame's (filled).
     void impose() const {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         for (int b = 0; b < kBuffers; ++b) {
             if (blend[b]) glEnablei(GL_BLEND, static_cast<GLuint>(b));
             else glDisablei(GL_BLEND, static_cast<GLuint>(b));
@@ -107,6 +140,23 @@ struct HostState {
             glColorMaski(b, otherMask[i][0], otherMask[i][1], otherMask[i][2], otherMask[i][3]);
         }
     }
+};
+
+// Draws filled from construction to destruction, when the record has another polygon mode; the record's mode
+// back at the end.
+class ScopedFill {
+public:
+    explicit ScopedFill(const HostState& host) : host_(host) {
+        if (!host_.filled()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+    ~ScopedFill() {
+        if (!host_.filled()) glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(host_.polygonMode[0]));
+    }
+    ScopedFill(const ScopedFill&) = delete;
+    ScopedFill& operator=(const ScopedFill&) = delete;
+
+private:
+    const HostState& host_;
 };
 
 // The record of the frame being rendered, for passes that open a ScopedPassState without being handed it;

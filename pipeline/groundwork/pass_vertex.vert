@@ -5,6 +5,9 @@ layout(location = 1) in vec2 vUV;
 out vec2 uv;
 void main()
 {
+    // Clip planes a host left enabled keep every vertex (a plane the shader does not write clips at random).
+    gl_ClipDistance[0] = 1.0; gl_ClipDistance[1] = 1.0; gl_ClipDistance[2] = 1.0; gl_ClipDistance[3] = 1.0;
+    gl_ClipDistance[4] = 1.0; gl_ClipDistance[5] = 1.0; gl_ClipDistance[6] = 1.0; gl_ClipDistance[7] = 1.0;
     gl_Position = vPosition;
     uv = vUV;
 }

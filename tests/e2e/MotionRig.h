@@ -83,6 +83,8 @@ inline host::Picture render(const ParamList& params, int frames, const std::func
         glDisable(GL_COLOR_LOGIC_OP);
         glLogicOp(GL_COPY);
         glDisable(GL_RASTERIZER_DISCARD);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        for (GLenum i = 0; i < host::GLState::kClipDistances; ++i) glDisable(GL_CLIP_DISTANCE0 + i);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         for (GLuint unit = 0; unit < host::GLState::kUnits; ++unit) glBindSampler(unit, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

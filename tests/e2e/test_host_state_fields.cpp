@@ -2,6 +2,8 @@
 // the plug-in's final draw into its framebuffer, and to nothing else. The fields (mask, motion, reveal,
 // physics) and the plug-in's own scaled target are unaffected, so inside the scissor box the picture is
 // the one a clean host gets.
+#include <cstdlib>
+
 #include "tests/e2e/MotionRig.h"
 
 namespace {
@@ -142,6 +144,64 @@ TEST_F(HostStateFields, HostSamplerObjectsReachNoPassAndComeBack) {
             for (size_t i = 0; i < clean.rgba.size(); ++i) wrong += dirty.rgba[i] != clean.rgba[i] ? 1 : 0;
             EXPECT_EQ(wrong, 0) << "bytes of " << clean.rgba.size()
                                 << " that differ from the clean picture with the host's sampler objects";
+        }
+    }
+}
+
+// A polygon mode of lines or points would draw every pass as its outline or corners, and an enabled clip
+// plane that a vertex shader does not write clips at random. Left on by the host, neither reaches any draw of
+// the plug-in, the final ones included (the effect pass, the output copy, the debris composite), and the
+// host has them back afterwards.
+TEST_F(HostStateFields, PolygonModeAndClipPlanesReachNoDraw) {
+    struct Setting {
+        const char* what;
+        ParamList params;
+    };
+    const Setting settings[] = {
+        {"full scale", steadyDadiri({{"Motion_Mode", 1}})},
+        {"50%", steadyDadiri({{"Motion_Mode", 1}, {"Render_Scale", 3.0f}})},
+        {"debris", steadyDadiri({{"Material", 1.0f}, {"Debris", 0.8f}})},
+    };
+    struct HostCase {
+        const char* what;
+        std::function<void()> set;
+    };
+    const HostCase hosts[] = {
+        {"lines", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
+        {"points", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); }},
+        {"every clip plane on",
+         [] {
+             for (GLenum i = 0; i < host::GLState::kClipDistances; ++i) glEnable(GL_CLIP_DISTANCE0 + i);
+         }},
+    };
+    for (const Setting& setting : settings) {
+        const host::Picture clean = render(setting.params, kFrames);
+        ASSERT_FALSE(clean.rgba.empty());
+        for (const HostCase& h : hosts) {
+            SCOPED_TRACE(std::string(setting.what) + ", " + h.what);
+            host::GLState before;
+            int changed = 0;
+            const host::Picture dirty = render(
+                setting.params, kFrames,
+                [&] {
+                    h.set();
+                    before = host::GLState::capture();
+                },
+                [&] {
+                    const host::GLState after = host::GLState::capture();
+                    if (!(before == after) && changed++ < 2)
+                        ADD_FAILURE() << "the host's GL state changed:\n" << before.difference(after);
+                });
+            EXPECT_EQ(changed, 0) << "frames after which the host's GL state differs";
+            ASSERT_EQ(dirty.rgba.size(), clean.rgba.size());
+            long wrong = 0, sum = 0;
+            for (size_t i = 0; i < clean.rgba.size(); ++i) {
+                const int d = std::abs(int(dirty.rgba[i]) - int(clean.rgba[i]));
+                wrong += d ? 1 : 0;
+                sum += d;
+            }
+            EXPECT_EQ(wrong, 0) << "bytes of " << clean.rgba.size() << " that differ from the clean picture, by "
+                                << double(sum) / double(clean.rgba.size()) << "/255 on average";
         }
     }
 }

@@ -267,6 +267,15 @@ const std::vector<HostStateCase>& hostStates() {
              glEnable(GL_RASTERIZER_DISCARD);
          },
          false},
+        {"polygon mode of lines, clip planes 0 and 3",
+         [](GLuint host, GLuint) {
+             glBindFramebuffer(GL_FRAMEBUFFER, host);
+             glViewport(0, 0, 64, 48);
+             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+             glEnable(GL_CLIP_DISTANCE0);
+             glEnable(GL_CLIP_DISTANCE3);
+         },
+         false},
     };
     return cases;
 }
@@ -278,6 +287,9 @@ void hostDefaults() {
     glDisable(GL_COLOR_LOGIC_OP);
     glLogicOp(GL_COPY);
     glDisable(GL_RASTERIZER_DISCARD);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_CLIP_DISTANCE0);
+    glDisable(GL_CLIP_DISTANCE3);
 }
 
 class HostGLState : public Lifecycle, public ::testing::WithParamInterface<std::tuple<size_t, size_t>> {
@@ -330,7 +342,7 @@ TEST_P(HostGLState, UnchangedByInstantiateFramesAndDeinstantiate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostStates, HostGLState,
-                         ::testing::Combine(::testing::Range<size_t>(0, 4),
+                         ::testing::Combine(::testing::Range<size_t>(0, hostStates().size()),
                                             ::testing::Range<size_t>(0, std::size(e2e::kEffectBinaries))),
                          [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& param) {
                              return std::string(e2e::kEffectBinaries[std::get<1>(param.param)].name) + "_" +

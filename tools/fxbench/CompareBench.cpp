@@ -88,7 +88,8 @@ void printCounts(const GLCallCounts counts[2]) {
     };
     const Row rows[] = {
         {"GL calls", &GLCallCounts::total},
-        {"state queries (glGet*, glIsEnabled, ...)", &GLCallCounts::stateQueries},
+        {"state queries (glGet*, glIs*, ...)", &GLCallCounts::stateQueries},
+        {"bursts of queries", &GLCallCounts::queryBursts},
         {"uniforms sent to location -1", &GLCallCounts::uniformsAtMinusOne},
         {"redundant glActiveTexture", &GLCallCounts::redundantActiveTexture},
         {"redundant glBindTexture", &GLCallCounts::redundantBindTexture},

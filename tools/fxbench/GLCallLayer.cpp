@@ -31,6 +31,7 @@ struct Layer {
     bool counting = false;
     bool timing = false;
     GLCallCounts counts;
+    bool inBurst = false;  // the last counted call was a query (or a unit selection after one)
     // What the counted frame has selected so far; unknown until it sets it.
     GLint activeUnit = -1;
     uint64_t unitsSeen = 0;  // units 0..63 the counted frame has selected
@@ -63,7 +64,21 @@ void note(int slot) {
     Slot& s = l.slots[static_cast<size_t>(slot)];
     ++s.calls;
     ++l.counts.total;
-    if (s.kind == Kind::Query) ++l.counts.stateQueries;
+    if (s.kind == Kind::Query) {
+        ++l.counts.stateQueries;
+        if (!l.inBurst) ++l.counts.queryBursts;
+        l.inBurst = true;
+    } else {
+        l.inBurst = false;
+    }
+}
+
+// A unit selection: counted as a call, but neither opens nor closes a run of queries.
+void noteSelection(int slot) {
+    Layer& l = layer();
+    if (!l.counting) return;
+    ++l.slots[static_cast<size_t>(slot)].calls;
+    ++l.counts.total;
 }
 
 void* nextDefinition(const char* name) {
@@ -122,7 +137,7 @@ PFNGLACTIVETEXTUREPROC realActiveTexture = nullptr;
 void GLAPIENTRY countedActiveTexture(GLenum unit) {
     static const int slot = slotFor("glActiveTexture", Kind::Call);
     Layer& l = layer();
-    note(slot);
+    noteSelection(slot);
     if (l.counting) {
         if (l.activeUnit == static_cast<GLint>(unit)) ++l.counts.redundantActiveTexture;
         l.activeUnit = static_cast<GLint>(unit);
@@ -180,6 +195,10 @@ const char* passOf(GLint program) {
     X(BufferData, C) \
     X(BufferSubData, C) \
     X(BindSampler, C) \
+    X(BlitFramebuffer, C) \
+    X(Enablei, C) \
+    X(Disablei, C) \
+    X(ColorMaski, C) \
     X(ClearBufferfv, C) \
     X(DrawBuffers, C) \
     X(DrawArraysInstanced, C) \
@@ -226,6 +245,14 @@ const char* passOf(GLint program) {
     X(GetIntegeri_v, Q) \
     X(GetBooleani_v, Q) \
     X(IsEnabledi, Q) \
+    X(IsProgram, Q) \
+    X(IsShader, Q) \
+    X(IsFramebuffer, Q) \
+    X(IsRenderbuffer, Q) \
+    X(IsQuery, Q) \
+    X(IsSampler, Q) \
+    X(IsVertexArray, Q) \
+    X(IsBuffer, Q) \
     X(GetFramebufferAttachmentParameteriv, Q) \
     X(Uniform1f, U) \
     X(Uniform2f, U) \
@@ -293,6 +320,7 @@ void startCounting() {
     Layer& l = layer();
     for (Slot& s : l.slots) s.calls = 0;
     l.counts = GLCallCounts();
+    l.inBurst = false;
     l.activeUnit = -1;
     l.unitsSeen = 0;
     l.boundOnUnit.clear();
@@ -397,6 +425,8 @@ ZI_GL11(GLenum, glGetError, Kind::Query, (void), ())
 ZI_GL11(void, glGetFloatv, Kind::Query, (GLenum pname, GLfloat* v), (pname, v))
 ZI_GL11(void, glGetIntegerv, Kind::Query, (GLenum pname, GLint* v), (pname, v))
 ZI_GL11(GLboolean, glIsEnabled, Kind::Query, (GLenum cap), (cap))
+ZI_GL11(GLboolean, glIsTexture, Kind::Query, (GLuint texture), (texture))
+ZI_GL11(void, glPolygonMode, Kind::Call, (GLenum face, GLenum mode), (face, mode))
 ZI_GL11(void, glPixelStorei, Kind::Call, (GLenum pname, GLint v), (pname, v))
 ZI_GL11(void, glScissor, Kind::Call, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
 ZI_GL11(void, glTexImage2D, Kind::Call,

@@ -22,7 +22,10 @@ struct GLCallCounts {
     };
     std::vector<Function> functions;  // every wrapped function called in the frame, by name
     uint64_t total = 0;
-    uint64_t stateQueries = 0;         // glGet*, glIsEnabled, glCheckFramebufferStatus: each waits for the driver
+    uint64_t stateQueries = 0;         // glGet*, glIs*, glCheckFramebufferStatus: each waits for the driver
+    // Runs of state queries with no other call between them but the unit selections that choose what a
+    // query asks about (a unit's sampler binding is asked on the selected unit): each run is one wait.
+    uint64_t queryBursts = 0;
     uint64_t uniformsAtMinusOne = 0;   // uniforms sent to a location the program does not have
     uint64_t redundantActiveTexture = 0;  // selecting the unit already selected
     uint64_t redundantBindTexture = 0;    // binding the texture the selected unit already holds

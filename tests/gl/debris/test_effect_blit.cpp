@@ -17,11 +17,13 @@ using testgl::Vec4;
 
 constexpr int kW = 96, kH = 64;
 
-// The frame's record of a host with no blending and every channel written, at a kW x kH viewport.
+// The frame's record of a host with no blending and every channel written, at a kW x kH viewport; what a
+// blit skips read from GL as it stands.
 pipeline::HostState plainHost() {
     pipeline::HostState host;
     host.viewport[2] = kW;
     host.viewport[3] = kH;
+    host.readDrawOnly();
     return host;
 }
 
@@ -51,7 +53,13 @@ TEST_F(EffectBlit, UsedOnlyWhereTheHostStateGivesTheDrawnPicture) {
         std::function<void(pipeline::HostState&)> set;
         std::function<void()> undo;
     };
-    auto cap = [](GLenum c) { return [c](pipeline::HostState&) { glEnable(c); }; };
+    auto cap = [](GLenum c) {
+        return [c](pipeline::HostState& h) {
+            glEnable(c);
+            h.readDrawOnly();
+            h.readKeptOut();
+        };
+    };
     auto uncap = [](GLenum c) { return [c]() { glDisable(c); }; };
     const Case cases[] = {
         {"blending", [](pipeline::HostState& h) { h.blend[0] = GL_TRUE; }, [] {}},
@@ -63,6 +71,7 @@ TEST_F(EffectBlit, UsedOnlyWhereTheHostStateGivesTheDrawnPicture) {
         {"a logic op", cap(GL_COLOR_LOGIC_OP), uncap(GL_COLOR_LOGIC_OP)},
         {"sRGB encoding", cap(GL_FRAMEBUFFER_SRGB), uncap(GL_FRAMEBUFFER_SRGB)},
         {"rasterizer discard", cap(GL_RASTERIZER_DISCARD), uncap(GL_RASTERIZER_DISCARD)},
+        {"a record without what a blit skips", [](pipeline::HostState& h) { h.drawOnlyKnown = false; }, [] {}},
     };
     for (const Case& c : cases) {
         pipeline::HostState host = plainHost();
@@ -132,10 +141,13 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
         kit::RestoringViewport keep;
         glViewport(7, 3, kW, kH);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readSide.framebuffer());
+        pipeline::HostState asked;
         if (host) {
-            EXPECT_TRUE(debris::blitMatchesDraw(d.effectTarget(), *host));
+            asked = *host;
+            asked.readDrawOnly();  // as the frame does at its start
+            EXPECT_TRUE(debris::blitMatchesDraw(d.effectTarget(), asked));
         }
-        d.composite(testpipe::quad(), host);
+        d.composite(testpipe::quad(), host ? &asked : nullptr);
         GLint read = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
         EXPECT_EQ(read, static_cast<GLint>(readSide.framebuffer()));
