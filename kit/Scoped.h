@@ -53,9 +53,9 @@ inline void keepHostSamplerOut(FrameBindings& b, GLuint unit) {
 
 // In the open frame, before any other call of it: asks the sampler bound on every unit of `units` (bit n:
 // unit n), each unit selected only to ask about it, with no other call between the questions; then takes a
-// host's samplers off. The last unit asked about stays selected.
+// host's samplers off. Highest unit first, so the lowest, which the first pass binds, stays selected.
 inline void askHostSamplers(FrameBindings& b, uint32_t units) {
-    for (GLuint unit = 0; unit < FrameBindings::kSamplerUnits; ++unit) {
+    for (GLuint unit = FrameBindings::kSamplerUnits; unit-- > 0;) {
         const uint32_t bit = 1u << unit;
         if (!(units & bit) || (b.samplersAsked & bit)) continue;
         glActiveTexture(GL_TEXTURE0 + unit);

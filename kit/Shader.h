@@ -1,4 +1,5 @@
-// A linked GL program: compile, use, uniform locations and setters.
+// A linked GL program: compile, release, uniform locations (looked up once after linking; the uniforms
+// are set through kit/UniformTable.h).
 // Construction and destruction make no GL call; release() frees the program.
 #pragma once
 
@@ -21,16 +22,9 @@ public:
 
     bool ready() const { return id_ != 0; }
     GLuint id() const { return id_; }
-    void use() const { glUseProgram(id_); }
 
-    // -1 when the program does not use the name; setters ignore -1 as GL does.
+    // -1 when the program does not use the name (GL ignores a uniform sent there).
     GLint location(const char* name) const { return id_ ? glGetUniformLocation(id_, name) : -1; }
-
-    // Setters by name, for set-up code; the frame path keeps locations instead.
-    void set(const char* name, float v) const { glUniform1f(location(name), v); }
-    void set(const char* name, float a, float b) const { glUniform2f(location(name), a, b); }
-    void set(const char* name, float a, float b, float c, float d) const { glUniform4f(location(name), a, b, c, d); }
-    void setInt(const char* name, int v) const { glUniform1i(location(name), v); }
 
 private:
     GLuint id_ = 0;

@@ -86,9 +86,6 @@ public:
     // Every location back to -1, as before resolve().
     void forget();
 
-    int size() const { return count_; }
-    const Uniform& entry(int i) const { return *entries_[static_cast<size_t>(i)]; }
-
 private:
     friend class Uniform;
     void add(Uniform* entry, GLint unit);

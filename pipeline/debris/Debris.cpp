@@ -25,12 +25,22 @@ bool Debris::ensurePrograms() {
     return false;
 }
 
-bool Debris::ensure(int renderWidth, int renderHeight) {
+namespace {
+// The frame's record, or outside a frame the state kept out as it stands.
+const pipeline::HostState& recordOr(const pipeline::HostState* host, pipeline::HostState& asked) {
+    if (host) return *host;
+    asked.readKeptOut();
+    return asked;
+}
+}  // namespace
+
+bool Debris::ensure(int renderWidth, int renderHeight, const pipeline::HostState* host) {
     if (!ensurePrograms()) return false;
     if (!pipeline::acquireShared(slot_, renderWidth, renderHeight)) return false;
     // The set-up looks at all ten textures, not only the first: a set that lost one is made anew.
     if (!state_.complete()) {
-        pipeline::ScopedPassState own;  // the clears stay clear of the host's scissor and colour mask
+        pipeline::HostState asked;
+        pipeline::ScopedPassState own(recordOr(host, asked));  // the clears stay clear of the host's scissor and colour mask
         if (!state_.create()) return false;
     }
     if (!tiles_.ensure(renderWidth, renderHeight)) return false;
@@ -81,7 +91,8 @@ void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
         viewport = asked;
     }
     {
-        pipeline::ScopedPassState own;
+        pipeline::HostState asked;
+        pipeline::ScopedPassState own(recordOr(frame.host, asked));
         runSimulation(quad, frame);
         runAtlas(quad);
         state_.flip();

@@ -32,14 +32,17 @@ struct DebrisFrame {
     int preset = 0;           // material preset number 0..9
     // The viewport to leave behind (the frame's record of the host's); null: the one in force, asked of GL.
     const GLint* viewport = nullptr;
+    // The frame's record of the host's state, kept out of the simulation; null: the state in force, asked of GL.
+    const pipeline::HostState* host = nullptr;
 };
 
 class Debris {
 public:
     // The five programs (once; a failed compile switches debris off until release()), the debris effect
     // target of this size from the shared pool, the state on first use and the tile grid for this size. A
-    // new size keeps the pieces. False: no debris this frame.
-    bool ensure(int renderWidth, int renderHeight);
+    // new size keeps the pieces. False: no debris this frame. The clears of a new state keep the state of
+    // `host` out (the frame's record; null: the state in force, asked of GL).
+    bool ensure(int renderWidth, int renderHeight, const pipeline::HostState* host = nullptr);
     // The debris effect target, for the effect pass to clear and draw into; valid after ensure() succeeded.
     const pipeline::RenderTarget& effectTarget() const { return *slot_.target(); }
 

@@ -47,7 +47,6 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     effectPass_.readHookState(host_);
     kit::ScopedFrameBindings knownBindings(host_.drawFramebuffer);
     kit::askHostSamplers(kit::frameBindings(), unitsUsed_);
-    ScopedFrameHostState knownHostState(host_);
     ScopedFill filled(host_);
     const bool drawn = renderSteps(f);
     unitsUsed_ = kit::frameBindings().samplersAsked;
@@ -97,11 +96,11 @@ bool FrameSequence::renderSteps(FrameValues& f) {
     // 9-11. Effect memory: echo capture, pre pass, state passes, for the services the effect switched on.
     const EffectInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
     segment(Segment::Hist);
-    memory_.runHistory(memoryInputs, f);
+    memory_.runHistory(memoryInputs, f, host_);
     segment(Segment::Pre);
-    memory_.runPre(memoryInputs, f);
+    memory_.runPre(memoryInputs, f, host_);
     segment(Segment::State);
-    memory_.runState(memoryInputs, f);
+    memory_.runState(memoryInputs, f, host_);
 
     // 12-13. The effect pass: into the debris effect target in a debris frame, else at the render size when
     // below full scale.
@@ -289,7 +288,7 @@ void FrameSequence::chooseEffectTarget(FrameValues& f) {
     f.debrisPreset = debris::selectPreset(read(params_.material, fallback::kMaterial),
                                           read(params_.debris, fallback::kDebris), features_.autoDebrisMaterial);
     if (f.debrisPreset >= 0) {
-        if (debris_.ensure(f.render.width, f.render.height)) return;
+        if (debris_.ensure(f.render.width, f.render.height, &host_)) return;
         f.debrisPreset = -1;  // no debris this frame
     }
     if (f.renderScale >= kBelowFullScale) return;
@@ -356,6 +355,7 @@ void FrameSequence::runDebris(const FrameValues& f) {
     d.ground = read(params_.ground, fallback::kGround);
     d.preset = f.debrisPreset;
     d.viewport = f.viewport;  // left behind by the simulation: the composite draws at the host's viewport
+    d.host = &host_;
     debris_.simulate(quad(), d);
     // The frame's last draw: into the host's framebuffer at its viewport, with its blend state (the effect
     // output by a blit where the frame's record and GL say that is the same picture).

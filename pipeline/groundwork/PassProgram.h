@@ -16,12 +16,9 @@ public:
     // Reports compiler errors the kit's way; false leaves no program. Then every entry of `uniforms` is
     // looked up and its samplers set to their units.
     bool compile(const char* fragmentSource, kit::UniformTable& uniforms);
-    // Without a table, for a program whose uniforms are set by name (the reference shaders of tests).
-    bool compile(const char* fragmentSource);
     void release() { program_.release(); }
     bool ready() const { return program_.ready(); }
     GLuint id() const { return program_.id(); }
-    GLint location(const char* name) const { return program_.location(name); }
 
 private:
     kit::ShaderProgram program_;

@@ -159,57 +159,18 @@ private:
     const HostState& host_;
 };
 
-// The record of the frame being rendered, for passes that open a ScopedPassState without being handed it;
-// and how many ScopedPassStates are open (an inner one finds the state kept out already). Render thread.
-struct OpenPassState {
-    const HostState* frame = nullptr;
-    int depth = 0;
-};
-inline OpenPassState& openPassState() {
-    thread_local OpenPassState s;
-    return s;
-}
-
-// Makes the frame's record the one passes use while the frame runs.
-class ScopedFrameHostState {
-public:
-    explicit ScopedFrameHostState(const HostState& host) : saved_(openPassState().frame) {
-        openPassState().frame = &host;
-    }
-    ~ScopedFrameHostState() { openPassState().frame = saved_; }
-    ScopedFrameHostState(const ScopedFrameHostState&) = delete;
-    ScopedFrameHostState& operator=(const ScopedFrameHostState&) = delete;
-
-private:
-    const HostState* saved_;
-};
-
+// Keeps the host's state of the record out from construction to destruction, and puts it back: around the
+// passes into the plug-in's own targets. Outside a frame (tests, tools) the record is one read from GL for the
+// purpose (HostState::readKeptOut()). Never nested: an inner one would put the host's state back early.
 class ScopedPassState {
 public:
-    // From the frame's record.
-    explicit ScopedPassState(const HostState& host) : host_(host) { open(); }
-    // From the record of the frame being rendered; outside a frame, asks GL what is on.
-    ScopedPassState() {
-        if (openPassState().frame)
-            host_ = *openPassState().frame;
-        else if (openPassState().depth == 0)
-            host_.readKeptOut();
-        open();
-    }
-    ~ScopedPassState() {
-        if (--openPassState().depth > 0) return;
-        host_.putBack();
-    }
+    explicit ScopedPassState(const HostState& host) : host_(host) { host_.keepOut(); }
+    ~ScopedPassState() { host_.putBack(); }
     ScopedPassState(const ScopedPassState&) = delete;
     ScopedPassState& operator=(const ScopedPassState&) = delete;
 
 private:
-    void open() const {
-        if (openPassState().depth++ > 0) return;  // kept out by the scope around this one
-        host_.keepOut();
-    }
-
-    HostState host_;
+    const HostState& host_;
 };
 
 }  // namespace pipeline

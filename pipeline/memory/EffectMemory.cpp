@@ -1,7 +1,6 @@
 #include "pipeline/memory/EffectMemory.h"
 
 #include "pipeline/memory/MemorySizes.h"
-#include "pipeline/groundwork/ScopedPassState.h"
 
 namespace pipeline {
 
@@ -36,10 +35,10 @@ EffectInputs EffectMemory::inputs(const FrameValues& f, const FieldGrid& grid, c
     return in;
 }
 
-void EffectMemory::runHistory(const EffectInputs& in, const FrameValues& f) {
+void EffectMemory::runHistory(const EffectInputs& in, const FrameValues& f, const HostState& host) {
     if (!historyOn()) return;
     {
-        ScopedPassState own;
+        ScopedPassState own(host);
         // Without slots nothing is captured; the next frame tries again.
         if (echo_.ensure(memorySize(f.viewport[2], f.viewport[3], features_.history.scale), features_.history.depth)) {
             EchoHistory::Inputs e;
@@ -55,20 +54,20 @@ void EffectMemory::runHistory(const EffectInputs& in, const FrameValues& f) {
     restoreViewport(f);
 }
 
-void EffectMemory::runPre(const EffectInputs& in, const FrameValues& f) {
+void EffectMemory::runPre(const EffectInputs& in, const FrameValues& f, const HostState& host) {
     if (!features_.pre.enabled) return;
     {
-        ScopedPassState own;
+        ScopedPassState own(host);
         if (pre_.ensure(preSize(f.render, features_.pre), preFormat(features_.pre)))
             pre_.run(effect_.screenQuad(), effect_.plugin(), in, f.render);
     }
     restoreViewport(f);
 }
 
-void EffectMemory::runState(const EffectInputs& in, const FrameValues& f) {
+void EffectMemory::runState(const EffectInputs& in, const FrameValues& f, const HostState& host) {
     if (!features_.state.enabled) return;
     {
-        ScopedPassState own;  // also around the restart clears
+        ScopedPassState own(host);  // also around the restart clears
         const Size size = memorySize(f.viewport[2], f.viewport[3], features_.state.scale);
         if (state_.ensure(size, effect_.plugin().hostTime())) {
             const bool pre = preReady();

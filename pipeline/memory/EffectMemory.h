@@ -11,6 +11,7 @@
 #include "pipeline/records/FrameParams.h"
 #include "pipeline/records/FrameTiming.h"
 #include "pipeline/records/FrameValues.h"
+#include "pipeline/groundwork/ScopedPassState.h"
 #include "pipeline/memory/PrePass.h"
 #include "pipeline/memory/StatePass.h"
 
@@ -33,11 +34,11 @@ public:
     // fields segment, before the bar step.
     EffectInputs inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const;
 
-    // The "hist", "pre" and "state" segments. Each keeps the host's blending, scissor, depth, culling and
-    // colour mask out of its passes and restores the host viewport.
-    void runHistory(const EffectInputs& in, const FrameValues& f);
-    void runPre(const EffectInputs& in, const FrameValues& f);
-    void runState(const EffectInputs& in, const FrameValues& f);
+    // The "hist", "pre" and "state" segments. Each keeps the state of the frame's record `host` out of its
+    // passes and restores the host viewport.
+    void runHistory(const EffectInputs& in, const FrameValues& f, const HostState& host);
+    void runPre(const EffectInputs& in, const FrameValues& f, const HostState& host);
+    void runState(const EffectInputs& in, const FrameValues& f, const HostState& host);
 
     // The textures and values of each service that is on, for the effect pass (texture 0, black, while its
     // targets are missing).

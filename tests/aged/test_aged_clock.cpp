@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/FrameClock.h"
+#include "tests/CaseName.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Values, AgedClock,
                                          AgeCase{std::string("0.5"), 1801.0}, AgeCase{std::string("240"), 864001.0},
                                          AgeCase{std::string(""), 1.0}, AgeCase{std::string("ten"), 1.0},
                                          AgeCase{std::string("-3"), 1.0}, AgeCase{std::string("nan"), 1.0},
-                                         AgeCase{std::string("1e9"), 1.0}));
+                                         AgeCase{std::string("1e9"), 1.0}),
+                         [](const testing::TestParamInfo<AgeCase>& param) {
+                             return param.param.value ? "age_" + testnames::caseName(*param.param.value) : std::string("unset");
+                         });
 
 // A held instance's real-time clock reads the host time it is sent, whatever the wall clock does; the
 // variable is read at construction only.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kit/ScreenQuad.h"
+#include "kit/UniformTable.h"
+#include "pipeline/groundwork/PassProgram.h"
 #include "pipeline/groundwork/RenderTarget.h"
 #include "tests/gl/ShaderHarness.h"
 
@@ -40,6 +42,12 @@ inline std::vector<Vec4> readBack(const pipeline::RenderTarget& t) {
 
 inline Vec4 texelAt(const std::vector<Vec4>& texels, int width, int x, int y) {
     return texels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+}
+
+// A pass program whose uniforms the test sets by name (with glGetUniformLocation), behind no table.
+inline bool compilePass(pipeline::PassProgram& program, const char* fragmentSource) {
+    kit::UniformTable none;
+    return program.compile(fragmentSource, none);
 }
 
 // A float texture of one colour, linearly filtered like a host's input.

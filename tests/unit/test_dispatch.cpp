@@ -5,6 +5,7 @@
 
 #include "kit/Dispatch.h"
 #include "tests/fixtures/testfx/TestFx.h"
+#include "tests/CaseName.h"
 
 // The function codes without a GL context: the process-wide shell with the test effect registered.
 namespace {
@@ -142,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Retired 1.x codes, the unused range and anything unknown.
                     CodeCase{1, 0, kFail}, CodeCase{3, 0, kFail}, CodeCase{11, 0, kFail}, CodeCase{12, 0, kFail},
                     CodeCase{14, 0, kFail}, CodeCase{24, 0, kFail}, CodeCase{30, 0, kFail}, CodeCase{52, 0, kFail},
-                    CodeCase{0xFFFFFFFFu, 0, kFail}));
+                    CodeCase{0xFFFFFFFFu, 0, kFail}),
+    [](const testing::TestParamInfo<CodeCase>& param) {
+        return "code" + std::to_string(param.param.code) + "_input" + std::to_string(param.param.input);
+    });
 
 TEST_F(Dispatch, NamesDefaultsRangesAndElements) {
     EXPECT_STREQ(static_cast<const char*>(call(kit::kFnGetParameterName, 0).PointerValue), "Gain");

@@ -7,6 +7,7 @@
 
 #include "effects/dadiri/Dadiri.h"
 #include "framework/ZIRora.h"
+#include "tests/CaseName.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MotionCase{"prefix only does not count", {"Motion_Sens2"}, true, true},
                     MotionCase{"letter case counts", {"motion_sens"}, true, true},
                     MotionCase{"no 3D offered shifts everything up", {"Level"}, false, true},
-                    MotionCase{"no own parameters", {}, true, true}));
+                    MotionCase{"no own parameters", {}, true, true}),
+    testnames::ByWhat());
 
 struct MaskCase {
     int k;
@@ -94,7 +96,10 @@ TEST_P(MaskDefaults, GiveScopeAndSourceDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MaskDefaults,
                          testing::Values(MaskCase{0, 1, 0}, MaskCase{1, 1, 1}, MaskCase{2, 0, 0}, MaskCase{7, 1, 0},
-                                         MaskCase{-1, 1, 0}));
+                                         MaskCase{-1, 1, 0}),
+                         [](const testing::TestParamInfo<MaskCase>& param) {
+                             return "option_" + testnames::caseName(std::to_string(param.param.k));
+                         });
 
 TEST(EffectSetup, AutomaticDebrisMaterialIsClamped) {
     for (auto [given, stored] : {std::pair{12, 9}, std::pair{-3, 0}, std::pair{4, 4}}) {

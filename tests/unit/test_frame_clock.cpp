@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kit/FrameClock.h"
+#include "tests/CaseName.h"
 
 using kit::ClockMode;
 using kit::FrameClock;
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HostCase{"small step passes", 10.0, 10.1, 10.1f, 0.1f},
                     HostCase{"wrap at 4096 s gives no step", 4095.99, 4096.01, 0.01f, 0.0f},
                     HostCase{"host going back gives no step", 20.0, 19.0, 19.0f, 0.0f},
-                    HostCase{"host standing still", 7.0, 7.0, 7.0f, 0.0f}));
+                    HostCase{"host standing still", 7.0, 7.0, 7.0f, 0.0f}),
+    testnames::ByWhat());
 
 TEST(FrameClock, HostThatNeverSendsTimeStaysAtZeroWhileFramesCount) {
     FrameClock clock(0);
@@ -175,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AgeCase{"real-time, 7 days", ClockMode::Realtime, 604800.0, 240.0},
                     AgeCase{"real-time, across a wrap", ClockMode::Realtime, 4096.0 * 100 - 1.0, 240.0},
                     AgeCase{"host, below the wrap", ClockMode::Host, 4094.5, 240.0},
-                    AgeCase{"host, 7 days across a wrap", ClockMode::Host, 4096.0 * 148 - 1.0, 60.0}));
+                    AgeCase{"host, 7 days across a wrap", ClockMode::Host, 4096.0 * 148 - 1.0, 60.0}),
+    testnames::ByWhat());
 
 }  // namespace
 

@@ -324,7 +324,7 @@ struct Draw {
         for (size_t i = 0; i < textures.size(); ++i) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             glBindTexture(GL_TEXTURE_2D, textures[i].second);
-            glUniform1i(program.location(textures[i].first), static_cast<GLint>(i));
+            glUniform1i(glGetUniformLocation(program.id(), textures[i].first), static_cast<GLint>(i));
         }
         uniforms(program.id());
         testpipe::quad().draw();
@@ -378,7 +378,7 @@ TEST(FieldsAgainstReference, FoldedSmoothingSeesWhatAHalfFloatTargetHolds) {
                              " 1.0137 + 1e-7;\n  if (gl_FragCoord.y < 1.0) x *= 1e-4;\n"
                              "  o = vec4(x, storedHalf(x), -x, storedHalf(-x));\n}\n";
     PassProgram program;
-    ASSERT_TRUE(program.compile(text.c_str()));
+    ASSERT_TRUE(testpipe::compilePass(program, text.c_str()));
     RenderTarget half, full;
     ASSERT_TRUE(half.create(64, 64, GL_RGBA16F) && full.create(64, 64, GL_RGBA32F));
     for (const RenderTarget* t : {&half, &full}) Draw{program, t->framebuffer(), 64, 64, {}}([](GLuint) {});
@@ -399,8 +399,8 @@ TEST(FieldsAgainstReference, MaskAndMotionFields) {
     REQUIRE_PIPELINE_GL();
     const int rows = 36, iw = 1000, ih = 77;  // an input of no whole multiple of the grid
     PassProgram down, blur, smooth, motion;
-    ASSERT_TRUE(down.compile(kDownsampleReference) && blur.compile(kBlurReference) &&
-                smooth.compile(kSmoothReference) && motion.compile(kMotionReference));
+    ASSERT_TRUE(testpipe::compilePass(down, kDownsampleReference) && testpipe::compilePass(blur, kBlurReference) &&
+                testpipe::compilePass(smooth, kSmoothReference) && testpipe::compilePass(motion, kMotionReference));
     pipeline::MaskField passes;
     ASSERT_TRUE(passes.compileDownsample() && passes.compileBlur() && passes.compileMotion());
     float worstMask = 0.0f, worstMotion = 0.0f;
@@ -487,7 +487,7 @@ TEST(FieldsAgainstReference, BodyPhysics) {
     REQUIRE_PIPELINE_GL();
     const int w = 480, h = 40;
     PassProgram reference;
-    ASSERT_TRUE(reference.compile(kPhysicsReference));
+    ASSERT_TRUE(testpipe::compilePass(reference, kPhysicsReference));
     pipeline::BodyPhysics physics;
     ASSERT_TRUE(physics.compile());
     pipeline::PingPongSet<2> mine, ref;
@@ -561,7 +561,7 @@ TEST(FieldsAgainstReference, RevealField) {
     REQUIRE_PIPELINE_GL();
     const int w = 120, h = 70;
     PassProgram reference;
-    ASSERT_TRUE(reference.compile(kRevealReference));
+    ASSERT_TRUE(testpipe::compilePass(reference, kRevealReference));
     pipeline::Stabilisation stab;
     pipeline::RevealField reveal;
     bool failed = false;

@@ -8,6 +8,7 @@
 #include "host/GLCensus.h"
 #include "kit/Shader.h"
 #include "tests/gl/ShaderHarness.h"
+#include "tests/CaseName.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, BrokenEffect,
     testing::Values(BrokenCase{"entry point written with two blanks", "void  main() { fragColor = vec4(1.0); }\n"},
                     BrokenCase{"syntax error", "void main() { fragColor = vec4(1.0) }\n"},
-                    BrokenCase{"unknown function", "void main() { fragColor = noSuchThing(i_uv); }\n"}));
+                    BrokenCase{"unknown function", "void main() { fragColor = noSuchThing(i_uv); }\n"}),
+    testnames::ByWhat());
 
 TEST(ShaderProgram, VertexErrorsCarryTheirOwnPrefixAndLeaveNoProgram) {
     ASSERT_TRUE(testgl::ensureContext()) << "no GL context (is DISPLAY set?)";

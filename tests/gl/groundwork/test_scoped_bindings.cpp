@@ -160,7 +160,7 @@ TEST_F(ScopedBindings, HostSamplersAreOffTheUnitsAFrameSelectsUntilItCloses) {
 TEST_F(ScopedBindings, RestoringPutsBackAndResettingLeavesZero) {
     pipeline::PassProgram before, inside;
     const char* fs = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-    ASSERT_TRUE(before.compile(fs) && inside.compile(fs));
+    ASSERT_TRUE(testpipe::compilePass(before, fs) && testpipe::compilePass(inside, fs));
     glUseProgram(before.id());
     { kit::ResettingProgram p(inside.id()); EXPECT_EQ(binding(GL_CURRENT_PROGRAM), static_cast<GLint>(inside.id())); }
     EXPECT_EQ(binding(GL_CURRENT_PROGRAM), 0) << "resetting: none in use, not the program used before";

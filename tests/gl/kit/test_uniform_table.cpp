@@ -36,11 +36,11 @@ GLint samplerUnit(GLuint program, const kit::Uniform& u) {
 TEST(UniformTable, EntriesFoundByNameSamplersAtTheirUnitsAndUnusedNamesNeverSent) {
     REQUIRE_PIPELINE_GL();
     pipeline::PassProgram program;
-    ASSERT_TRUE(program.compile(kFragment));
+    ASSERT_TRUE(testpipe::compilePass(program, kFragment));
     Table t;
-    ASSERT_EQ(t.size(), 4);
-    EXPECT_STREQ(t.entry(2).name(), "gain") << "entries in the order they are declared";
-    for (int i = 0; i < t.size(); ++i) EXPECT_EQ(t.entry(i).location(), -1) << "nothing before resolve()";
+    const kit::Uniform* entries[] = {&t.src, &t.other, &t.gain, &t.missing};
+    for (const kit::Uniform* u : entries)
+        EXPECT_EQ(u->location(), -1) << u->name() << ": nothing before resolve()";
 
     glUseProgram(0);
     t.resolve(program.id());
