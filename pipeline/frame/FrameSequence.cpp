@@ -5,6 +5,7 @@
 #include "pipeline/frame/FrameSequence.h"
 
 #include "kit/Scoped.h"
+#include "pipeline/frame/Frame.h"
 #include "pipeline/records/DecayFactor.h"
 #include "pipeline/groundwork/ScopedPassState.h"
 #include "pipeline/frame/Segment.h"
@@ -35,30 +36,28 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
     FrameValues f;
     // 1. The input picture; none fails the frame.
     if (!takeInput(frame, f)) return false;
-    // Everything the frame asks of the host's state, in one run of questions with the input check's: the
-    // record every pass restores from, what a blit skips (a frame that may draw debris), the draw buffers a
-    // hook may reach (an effect that may have hooks), and the sampler on every unit the frame selected last
-    // time (a unit first selected in this frame is asked about then).
-    host_.read();
-    const bool mayDrawDebris = debris::selectPreset(read(params_.material, fallback::kMaterial),
-                                                    read(params_.debris, fallback::kDebris),
-                                                    features_.autoDebrisMaterial) >= 0;
-    if (mayDrawDebris) host_.readDrawOnly();
-    effectPass_.readHookState(host_);
-    kit::ScopedFrameBindings knownBindings(host_.drawFramebuffer);
-    kit::askHostSamplers(kit::frameBindings(), unitsUsed_);
-    ScopedFill filled(host_);
-    const bool drawn = renderSteps(f);
-    unitsUsed_ = kit::frameBindings().samplersAsked;
+    // The frame: everything it asks of the host's state, in one run of questions with the input check's (the
+    // record every pass restores from, what a blit skips in a frame that may draw debris, the draw buffers
+    // a hook may reach, the sampler on every unit the frame selected last time; a unit first selected in
+    // this frame is asked about then); the host's samplers off and every draw filled until it ends.
+    FrameQuestions ask;
+    ask.blit = debris::selectPreset(read(params_.material, fallback::kMaterial), read(params_.debris, fallback::kDebris),
+                                    features_.autoDebrisMaterial) >= 0;
+    ask.hooks = &effectPass_;
+    ask.units = unitsUsed_;
+    const Frame thisFrame(ask);
+    const bool drawn = renderSteps(thisFrame, f);
+    unitsUsed_ = thisFrame.unitsSelected();
     return drawn;
 }
 
-bool FrameSequence::renderSteps(FrameValues& f) {
+bool FrameSequence::renderSteps(const Frame& frame, FrameValues& f) {
+    const HostState& host = frame.host();
     // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
     const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
     f.fieldHeight = fieldHeight(hostViewport.width, hostViewport.height);
     {
-        ScopedPassState own(host_);  // its creation clears targets
+        ScopedPassState own(host);  // its creation clears targets
         if (!fieldGrid_.ensure(f.fieldHeight, features_.motionField, features_.genericInertia, frameState_))
             return false;
     }
@@ -67,14 +66,14 @@ bool FrameSequence::renderSteps(FrameValues& f) {
     // 3. Mask mode and luma key.
     readMaskSettings(f);
     // 4. The host's viewport, render scale and size; the performance log's frame starts.
-    sizeFrame(f);
+    sizeFrame(host, f);
     perfLog_.frameStart();
 
     // 5. Input stabilisation and the reveal field. The host's blending, scissor, depth, culling and colour
     // mask stay out of every pass into the plug-in's own targets.
     segment(Segment::Stab);
     {
-        ScopedPassState own(host_);
+        ScopedPassState own(host);
         runStabSegment(f);
     }
     restoreHostViewport(f);
@@ -82,7 +81,7 @@ bool FrameSequence::renderSteps(FrameValues& f) {
     // 6-7. Mask and motion fields; then the frame interval for this frame's physics and later passes.
     segment(Segment::Fields);
     {
-        ScopedPassState own(host_);
+        ScopedPassState own(host);
         runFieldsSegment(f);
         frameState_.frameInterval = advanceFrameInterval(frameState_.lastFrameTime, effect_.plugin().hostTime());
         runPhysics(f);
@@ -91,22 +90,22 @@ bool FrameSequence::renderSteps(FrameValues& f) {
     // 8. Back at the host's viewport; the effect may add its own work after the analysis passes. What its
     // hook leaves behind is put back, so the memory passes keep the host's state out as before.
     restoreHostViewport(f);
-    effectPass_.afterFields(host_, f.viewport);
+    effectPass_.afterFields(host, f.viewport);
 
     // 9-11. Effect memory: echo capture, pre pass, state passes, for the services the effect switched on.
     const EffectInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
     segment(Segment::Hist);
-    memory_.runHistory(memoryInputs, f, host_);
+    memory_.runHistory(memoryInputs, f, host);
     segment(Segment::Pre);
-    memory_.runPre(memoryInputs, f, host_);
+    memory_.runPre(memoryInputs, f, host);
     segment(Segment::State);
-    memory_.runState(memoryInputs, f, host_);
+    memory_.runState(memoryInputs, f, host);
 
     // 12-13. The effect pass: into the debris effect target in a debris frame, else at the render size when
     // below full scale.
     segment(Segment::Main);
-    chooseEffectTarget(f);
-    runEffectPass(f);
+    chooseEffectTarget(host, f);
+    runEffectPass(host, f);
 
     // 14. Upscaling copy into the host's framebuffer.
     segment(Segment::Blit);
@@ -114,7 +113,7 @@ bool FrameSequence::renderSteps(FrameValues& f) {
 
     // 15. Debris: simulation, atlas and the composite into the host's framebuffer, in place of the copy.
     segment(Segment::Debris);
-    if (f.debrisPreset >= 0) runDebris(f);
+    if (f.debrisPreset >= 0) runDebris(host, f);
 
     // 16. Pass-times report, then the performance log's frame ends.
     reportPassTimes();
@@ -166,8 +165,8 @@ void FrameSequence::readMaskSettings(FrameValues& f) const {
     f.lumaKey = read(params_.lumaKey, fallback::kLumaKey);
 }
 
-void FrameSequence::sizeFrame(FrameValues& f) const {
-    for (int i = 0; i < 4; ++i) f.viewport[i] = host_.viewport[i];
+void FrameSequence::sizeFrame(const HostState& host, FrameValues& f) const {
+    for (int i = 0; i < 4; ++i) f.viewport[i] = host.viewport[i];
     const float option = read(params_.renderScale, fallback::kRenderScale);
     f.renderScale = renderScale(option, f.viewport[2], f.viewport[3]);
     f.render = renderSize(f.viewport[2], f.viewport[3], f.renderScale);
@@ -282,13 +281,13 @@ void FrameSequence::runPhysics(const FrameValues& f) {
                            inertiaAspect(f.viewport[2], f.viewport[3]));
 }
 
-void FrameSequence::chooseEffectTarget(FrameValues& f) {
+void FrameSequence::chooseEffectTarget(const HostState& host, FrameValues& f) {
     f.scaledTarget = false;
     frameState_.scaledTarget = Size();
     f.debrisPreset = debris::selectPreset(read(params_.material, fallback::kMaterial),
                                           read(params_.debris, fallback::kDebris), features_.autoDebrisMaterial);
     if (f.debrisPreset >= 0) {
-        if (debris_.ensure(f.render.width, f.render.height, &host_)) return;
+        if (debris_.ensure(f.render.width, f.render.height, &host)) return;
         f.debrisPreset = -1;  // no debris this frame
     }
     if (f.renderScale >= kBelowFullScale) return;
@@ -300,7 +299,7 @@ void FrameSequence::chooseEffectTarget(FrameValues& f) {
     f.scaledTarget = true;
 }
 
-void FrameSequence::runEffectPass(const FrameValues& f) {
+void FrameSequence::runEffectPass(const HostState& host, const FrameValues& f) {
     // Into the plug-in's own targets the host's state stays out; into the host's framebuffer it applies.
     std::optional<ScopedPassState> own;
     std::optional<kit::RestoringFramebuffer> scaled;
@@ -309,7 +308,7 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
                                                      : nullptr;
     if (target) {
         const RenderTarget& t = *target;
-        own.emplace(host_);
+        own.emplace(host);
         scaled.emplace(t.framebuffer());
         glViewport(0, 0, t.width(), t.height());
         glClearBufferfv(GL_COLOR, 0, kTransparent);
@@ -335,7 +334,7 @@ void FrameSequence::runEffectPass(const FrameValues& f) {
     in.beatClock = frameState_.bars.advance(effect_.plugin().barPhase());
     if (features_.genericInertia) in.inertiaPre = f.largeOutput ? 1.0f : 0.0f;
     memory_.giveTo(in);
-    effectPass_.run(quad(), in, host_, f.viewport, target);
+    effectPass_.run(quad(), in, host, f.viewport, target);
 }
 
 void FrameSequence::runOutputCopy(const FrameValues& f) {
@@ -343,7 +342,7 @@ void FrameSequence::runOutputCopy(const FrameValues& f) {
     outputCopy_.draw(quad(), scaledSlot_.target()->texture());
 }
 
-void FrameSequence::runDebris(const FrameValues& f) {
+void FrameSequence::runDebris(const HostState& host, const FrameValues& f) {
     debris::DebrisFrame d;
     d.maskField = fieldGrid_.maskField().newest().texture();
     d.physics = fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture();
@@ -355,11 +354,11 @@ void FrameSequence::runDebris(const FrameValues& f) {
     d.ground = read(params_.ground, fallback::kGround);
     d.preset = f.debrisPreset;
     d.viewport = f.viewport;  // left behind by the simulation: the composite draws at the host's viewport
-    d.host = &host_;
+    d.host = &host;
     debris_.simulate(quad(), d);
     // The frame's last draw: into the host's framebuffer at its viewport, with its blend state (the effect
     // output by a blit where the frame's record and GL say that is the same picture).
-    debris_.composite(quad(), &host_);
+    debris_.composite(quad(), &host);
 }
 
 }  // namespace pipeline

@@ -16,6 +16,7 @@
 #include "pipeline/records/FrameState.h"
 #include "pipeline/records/FrameValues.h"
 #include "pipeline/fields/InertiaFilter.h"
+#include "pipeline/frame/Frame.h"
 #include "pipeline/frame/InputCheck.h"
 #include "pipeline/fields/MaskField.h"
 #include "pipeline/frame/OutputCopy.h"
@@ -51,20 +52,21 @@ public:
     const EffectPass& effectPass() const { return effectPass_; }
 
 private:
-    // The steps of a frame, in the order render() runs them, with the frame open.
-    bool renderSteps(FrameValues& f);
+    // The steps of a frame, in the order render() runs them, with the frame open; each that keeps the
+    // host's state out or hands it on gets the frame's record.
+    bool renderSteps(const Frame& frame, FrameValues& f);
     bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
     void readMaskSettings(FrameValues& f) const;
-    void sizeFrame(FrameValues& f) const;
+    void sizeFrame(const HostState& host, FrameValues& f) const;
     void runStabSegment(FrameValues& f);
     bool prepareReveal();
     void runReveal();
     void runFieldsSegment(const FrameValues& f);
     void runPhysics(const FrameValues& f);
-    void chooseEffectTarget(FrameValues& f);
-    void runEffectPass(const FrameValues& f);
+    void chooseEffectTarget(const HostState& host, FrameValues& f);
+    void runEffectPass(const HostState& host, const FrameValues& f);
     void runOutputCopy(const FrameValues& f);
-    void runDebris(const FrameValues& f);
+    void runDebris(const HostState& host, const FrameValues& f);
     static void restoreHostViewport(const FrameValues& f);
 
     float read(const ParamRef& p, float fallbackValue) const { return p.read(effect_.plugin(), fallbackValue); }
@@ -74,8 +76,7 @@ private:
     const FrameFeatures& features_;
 
     FrameParams params_;
-    HostState host_;     // what the host had bound and enabled, read once at the start of each frame
-    uint32_t unitsUsed_ = 0;  // the texture units the last frame selected (bit n: unit n)
+    uint32_t unitsUsed_ = 0;  // the texture units the last frame selected (bit n: unit n): asked about first
     EffectPass effectPass_{effect_};
     FrameState frameState_;
     InputCheck inputCheck_;

@@ -14,7 +14,7 @@
 // uses the host's blending, scissor, colour mask and logic op.
 //
 // A polygon mode other than GL_FILL would draw every pass, the final one included, as lines or points: the
-// frame draws filled from its start to its end (ScopedFill) and puts the host's mode back. Clip planes a host
+// frame draws filled from its start to its end and puts the host's mode back. Clip planes a host
 // leaves enabled need no question: every vertex shader of the plug-in writes all eight clip distances
 // positive, so no plane removes anything (a plane the shader does not write would clip at random).
 #pragma once
@@ -140,23 +140,6 @@ struct HostState {
             glColorMaski(b, otherMask[i][0], otherMask[i][1], otherMask[i][2], otherMask[i][3]);
         }
     }
-};
-
-// Draws filled from construction to destruction, when the record has another polygon mode; the record's mode
-// back at the end.
-class ScopedFill {
-public:
-    explicit ScopedFill(const HostState& host) : host_(host) {
-        if (!host_.filled()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    }
-    ~ScopedFill() {
-        if (!host_.filled()) glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(host_.polygonMode[0]));
-    }
-    ScopedFill(const ScopedFill&) = delete;
-    ScopedFill& operator=(const ScopedFill&) = delete;
-
-private:
-    const HostState& host_;
 };
 
 // Keeps the host's state of the record out from construction to destruction, and puts it back: around the
