@@ -84,11 +84,11 @@ void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
     ++frameCounter_;
     time_ = std::fmod(time_ + frame.dt, kTimeWrap);
     preset_ = frame.preset;
-    GLint asked[4];
+    GLint askedViewport[4];
     const GLint* viewport = frame.viewport;
     if (!viewport) {
-        glGetIntegerv(GL_VIEWPORT, asked);
-        viewport = asked;
+        glGetIntegerv(GL_VIEWPORT, askedViewport);
+        viewport = askedViewport;
     }
     {
         pipeline::HostState asked;

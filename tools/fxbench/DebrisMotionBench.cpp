@@ -96,7 +96,9 @@ void timeParts(const debris::Debris& d, const host::HostFramebuffer& fb, uint32_
     for (int k = 0; k < 3; ++k) {
         {
             kit::RestoringViewport keep;
-            pipeline::ScopedPassState own;
+            pipeline::HostState kept;
+            kept.readKeptOut();
+            pipeline::ScopedPassState own(kept);
             timer.begin();
             d.runTiles(quad, 1.0f / 60.0f);
             timer.end();
