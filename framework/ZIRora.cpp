@@ -101,21 +101,8 @@ void ZIRora::reportFailedProgram() const {
                     {"state", features_.stateSource}};
     for (const auto& p : programs) {
         if (p.source.empty()) continue;
-        const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-        if (!shader) return;
-        const std::string text = prelude + p.source;
-        const char* ptr = text.c_str();
-        glShaderSource(shader, 1, &ptr, nullptr);
-        glCompileShader(shader);
-        GLint ok = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        GLint len = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
-        std::string log(static_cast<size_t>(len > 0 ? len : 1), '\0');
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
-        glDeleteShader(shader);
-        if (ok == GL_TRUE) continue;
-        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+        std::string log;
+        if (kit::fragmentCompilesAlone(prelude + p.source, log)) continue;
         kit::reportShaderError((std::string("Fragment Shader error: the ") + p.name + " program of " + file +
                                 " does not compile:\n").c_str(),
                                mapCompilerLog(log, file));

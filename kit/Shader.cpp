@@ -91,4 +91,20 @@ void ShaderProgram::release() {
     }
 }
 
+bool fragmentCompilesAlone(const std::string& source, std::string& log) {
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    if (!shader) {
+        log = "cannot make a shader object";
+        return false;
+    }
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    log = ok == GL_TRUE ? std::string() : shaderLog(shader);
+    glDeleteShader(shader);
+    return ok == GL_TRUE;
+}
+
 }  // namespace kit

@@ -33,4 +33,8 @@ private:
 // Reports a shader problem the way the system does: debugger output and standard output.
 void reportShaderError(const char* prefix, const std::string& log);
 
+// Compiles one fragment source on its own and deletes it again: true when it compiles; otherwise log holds
+// the driver's log (or a line saying no shader object could be made). Leaves no GL state behind.
+bool fragmentCompilesAlone(const std::string& source, std::string& log);
+
 }  // namespace kit
