@@ -1,7 +1,5 @@
 #include "framework/HookBindings.h"
 
-#include "kit/Scoped.h"
-
 namespace framework {
 
 int HookBindings::declare(const std::string& name) {
@@ -28,20 +26,20 @@ GLint HookBindings::location(int handle, bool lean) const {
 }
 
 bool HookBindings::bindTexture(GLuint unit, GLuint texture) {
-    if (!isFreeUnit(unit)) return false;
+    if (!isFreeUnit(unit) || !frame_) return false;
     // Through the frame's record, with a GL call whatever it knows (the hook may have selected units by
     // hand), so that a host's sampler object comes off this unit too.
-    kit::reselectTextureUnit(unit);
+    frame_->reselectTextureUnit(unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     boundUnits_ |= 1u << unit;
     return true;
 }
 
-bool HookBindings::unbindAll() {
+bool HookBindings::unbindAll(kit::FrameBindings& frame) {
     if (!boundUnits_) return false;
     for (GLuint unit = 0; unit < 32; ++unit) {
         if (!(boundUnits_ & (1u << unit))) continue;
-        kit::reselectTextureUnit(unit);
+        frame.reselectTextureUnit(unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     boundUnits_ = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/FrameBindings.h"
 #include "kit/Shader.h"
 #include "pipeline/effect/EffectUnits.h"
 
@@ -38,16 +39,29 @@ public:
             if (at_[static_cast<size_t>(handle)][p] >= 0) set(ids_[p], at_[static_cast<size_t>(handle)][p]);
     }
 
-    // Binds a 2D texture on a free unit and remembers the unit; false (nothing bound) on any other unit.
+    // While an effect's hook runs: the frame's bindings record, through which the hook's textures are bound.
+    class InHook {
+    public:
+        InHook(HookBindings& hooks, kit::FrameBindings& frame) : hooks_(hooks) { hooks_.frame_ = &frame; }
+        ~InHook() { hooks_.frame_ = nullptr; }
+        InHook(const InHook&) = delete;
+        InHook& operator=(const InHook&) = delete;
+
+    private:
+        HookBindings& hooks_;
+    };
+    // In a hook: binds a 2D texture on a free unit and remembers the unit; false (nothing bound) on any other
+    // unit or outside a hook.
     bool bindTexture(GLuint unit, GLuint texture);
     // Unbinds every remembered unit; false when there was none.
-    bool unbindAll();
+    bool unbindAll(kit::FrameBindings& frame);
 
 private:
     std::vector<std::string> names_;
     std::vector<std::array<GLint, kPrograms>> at_;
     std::array<GLuint, kPrograms> ids_{};
     uint32_t boundUnits_ = 0;  // bit n: unit n holds a hook's texture
+    kit::FrameBindings* frame_ = nullptr;  // the frame's record while a hook runs
 };
 
 }  // namespace framework

@@ -92,11 +92,12 @@ private:
     const std::string& effectSource() const override { return fragmentShaderSource(); }
     const kit::ScreenQuad& screenQuad() const override { return quad_; }
 
-    bool afterFieldsHook() override { return runHook(&ZIRora::afterFields); }
-    bool beforeDrawHook() override { return runHook(&ZIRora::beforeDraw); }
-    bool afterDrawHook() override { return runHook(&ZIRora::afterDraw); }
-    bool unbindHookTextures() override { return hookBindings_.unbindAll(); }
-    bool runHook(void (ZIRora::*hook)()) {
+    bool afterFieldsHook(kit::FrameBindings& bindings) override { return runHook(bindings, &ZIRora::afterFields); }
+    bool beforeDrawHook(kit::FrameBindings& bindings) override { return runHook(bindings, &ZIRora::beforeDraw); }
+    bool afterDrawHook(kit::FrameBindings& bindings) override { return runHook(bindings, &ZIRora::afterDraw); }
+    bool unbindHookTextures(kit::FrameBindings& bindings) override { return hookBindings_.unbindAll(bindings); }
+    bool runHook(kit::FrameBindings& bindings, void (ZIRora::*hook)()) {
+        const HookBindings::InHook open(hookBindings_, bindings);
         ownHook_ = true;
         (this->*hook)();
         return ownHook_;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "kit/Scoped.h"
 #include "pipeline/groundwork/ScopedPassState.h"
 
 namespace debris {
@@ -49,7 +48,7 @@ bool Debris::ensure(int renderWidth, int renderHeight, const pipeline::HostState
     return true;
 }
 
-void Debris::runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame) const {
+void Debris::runSimulation(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisFrame& frame) const {
     SimulationInputs in;
     in.effect = slot_.target()->texture();
     in.maskField = frame.maskField;
@@ -64,23 +63,23 @@ void Debris::runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame
     in.collide = frame.collide;
     in.ground = frame.ground;
     in.preset = &materialPreset(frame.preset);
-    simulation_.run(quad, state_, in);
+    simulation_.run(bindings, quad, state_, in);
 }
 
-void Debris::runAtlas(const kit::ScreenQuad& quad) const {
-    atlas_.run(quad, state_, slot_.target()->texture(), aspect());
+void Debris::runAtlas(kit::FrameBindings& bindings, const kit::ScreenQuad& quad) const {
+    atlas_.run(bindings, quad, state_, slot_.target()->texture(), aspect());
 }
 
-void Debris::runTiles(const kit::ScreenQuad& quad, float lastDt) const {
+void Debris::runTiles(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, float lastDt) const {
     TileInputs in;
     in.lastDt = lastDt;
     in.aspect = aspect();
     in.ptime = time_;
     in.preset = &materialPreset(preset_);
-    tiles_.run(quad, state_, in);
+    tiles_.run(bindings, quad, state_, in);
 }
 
-void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
+void Debris::simulate(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisFrame& frame) {
     ++frameCounter_;
     time_ = std::fmod(time_ + frame.dt, kTimeWrap);
     preset_ = frame.preset;
@@ -93,21 +92,21 @@ void Debris::simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame) {
     {
         pipeline::HostState asked;
         pipeline::ScopedPassState own(recordOr(frame.host, asked));
-        runSimulation(quad, frame);
-        runAtlas(quad);
+        runSimulation(bindings, quad, frame);
+        runAtlas(bindings, quad);
         state_.flip();
-        runTiles(quad, frame.dt);
+        runTiles(bindings, quad, frame.dt);
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-void Debris::composite(const kit::ScreenQuad& quad, const pipeline::HostState* host) const {
+void Debris::composite(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const pipeline::HostState* host) const {
     CompositeInputs in;
     in.effect = slot_.target()->texture();
     in.effectCopied = host && !composite_.everyPiece() && blitEffectOutput(*slot_.target(), *host);
     in.aspect = aspect();
     in.preset = &materialPreset(preset_);
-    composite_.draw(quad, state_, tiles_, in);
+    composite_.draw(bindings, quad, state_, tiles_, in);
 }
 
 void Debris::release() {

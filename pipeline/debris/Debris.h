@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/FrameBindings.h"
 #include "pipeline/debris/DebrisPasses.h"
 #include "pipeline/debris/DebrisState.h"
 #include "pipeline/debris/DebrisTiles.h"
@@ -49,11 +50,11 @@ public:
     // Advances the frame counter and the debris time, runs the four simulation stages and the atlas pass,
     // makes the new set current and lists each tile's pieces for the composite. Keeps the host's blending,
     // scissor, depth, culling and colour mask out; leaves the frame's viewport behind.
-    void simulate(const kit::ScreenQuad& quad, const DebrisFrame& frame);
+    void simulate(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisFrame& frame);
     // Every piece with the effect output between them, into the bound framebuffer at the viewport in force.
     // Given the frame's record of the host's state, the effect output goes there by a blit where that is the
     // same picture, and only the pixels pieces can reach are drawn; without it, every pixel is drawn.
-    void composite(const kit::ScreenQuad& quad, const pipeline::HostState* host = nullptr) const;
+    void composite(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const pipeline::HostState* host = nullptr) const;
 
     // From the clean-up hook: programs, state, atlas and the pool reference; the next ensure() starts with
     // every piece dead.
@@ -70,10 +71,10 @@ public:
     const DebrisTiles& tiles() const { return tiles_; }
 
     // Single passes, for tests and the benchmark: they neither advance the counter nor flip the sets.
-    void runSimulation(const kit::ScreenQuad& quad, const DebrisFrame& frame) const;
-    void runAtlas(const kit::ScreenQuad& quad) const;
+    void runSimulation(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisFrame& frame) const;
+    void runAtlas(kit::FrameBindings& bindings, const kit::ScreenQuad& quad) const;
     // The pieces' reach and the tile lists of the current set, for a frame interval of lastDt.
-    void runTiles(const kit::ScreenQuad& quad, float lastDt) const;
+    void runTiles(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, float lastDt) const;
     void flip() { state_.flip(); }
     // Tests: the counter and debris time the next simulate() advances from; the material of the composite.
     void setClock(uint32_t frameCounter, float time) {

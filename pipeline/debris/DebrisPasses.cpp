@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pipeline/debris/DebrisTiles.h"
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 
 namespace debris {
@@ -24,17 +25,17 @@ bool DebrisSimulation::compile(const std::string& prefix) {
     return program_.compile(withPrefix(kDebrisSimulate, prefix).c_str(), u_);
 }
 
-void DebrisSimulation::run(const kit::ScreenQuad& quad, const DebrisState& state, const SimulationInputs& in) const {
+void DebrisSimulation::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisState& state, const SimulationInputs& in) const {
     const Uniforms& u = u_;
     kit::ResettingProgram program(program_.id());
-    kit::ResettingTexture fx(u.fxTex.unit(), in.effect);
-    kit::ResettingTexture s0(u.s0.unit(), state.current(0).texture());
-    kit::ResettingTexture s1(u.s1.unit(), state.current(1).texture());
-    kit::ResettingTexture s2(u.s2.unit(), state.current(2).texture());
-    kit::ResettingTexture phys(u.physTex.unit(), in.physics);
-    kit::ResettingTexture field(u.fieldTex.unit(), in.maskField);
-    kit::ResettingTexture motion(u.motionTex.unit(), in.motion);
-    kit::ResettingTexture s3(u.s3.unit(), state.current(3).texture());
+    kit::ResettingTexture fx(bindings, u.fxTex.unit(), in.effect);
+    kit::ResettingTexture s0(bindings, u.s0.unit(), state.current(0).texture());
+    kit::ResettingTexture s1(bindings, u.s1.unit(), state.current(1).texture());
+    kit::ResettingTexture s2(bindings, u.s2.unit(), state.current(2).texture());
+    kit::ResettingTexture phys(bindings, u.physTex.unit(), in.physics);
+    kit::ResettingTexture field(bindings, u.fieldTex.unit(), in.maskField);
+    kit::ResettingTexture motion(bindings, u.motionTex.unit(), in.motion);
+    kit::ResettingTexture s3(bindings, u.s3.unit(), state.current(3).texture());
     u.dt.set(in.dt);
     u.amount.set(in.amount);
     u.inertia.set(in.inertia);
@@ -44,7 +45,7 @@ void DebrisSimulation::run(const kit::ScreenQuad& quad, const DebrisState& state
     u.set(*in.preset, in.collide, in.ground);
     glViewport(0, 0, kPieces, 1);
     for (int stage = 0; stage < kStateTextures; ++stage) {
-        kit::RestoringFramebuffer fb(state.next(stage).framebuffer());
+        kit::RestoringFramebuffer fb(bindings, state.next(stage).framebuffer());
         u.stage.set(static_cast<float>(stage));
         quad.draw();
     }
@@ -54,13 +55,13 @@ bool DebrisAtlas::compile(const std::string& prefix) {
     return program_.compile(withPrefix(kDebrisAtlas, prefix).c_str(), u_);
 }
 
-void DebrisAtlas::run(const kit::ScreenQuad& quad, const DebrisState& state, GLuint effect, float aspect) const {
-    kit::RestoringFramebuffer fb(state.nextAtlas().framebuffer());
+void DebrisAtlas::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisState& state, GLuint effect, float aspect) const {
+    kit::RestoringFramebuffer fb(bindings, state.nextAtlas().framebuffer());
     kit::ResettingProgram program(program_.id());
-    kit::ResettingTexture fx(u_.fxTex.unit(), effect);
-    kit::ResettingTexture prev(u_.prevAtlas.unit(), state.currentAtlas().texture());
-    kit::ResettingTexture s0(u_.s0.unit(), state.next(0).texture());
-    kit::ResettingTexture s2(u_.s2.unit(), state.next(2).texture());
+    kit::ResettingTexture fx(bindings, u_.fxTex.unit(), effect);
+    kit::ResettingTexture prev(bindings, u_.prevAtlas.unit(), state.currentAtlas().texture());
+    kit::ResettingTexture s0(bindings, u_.s0.unit(), state.next(0).texture());
+    kit::ResettingTexture s2(bindings, u_.s2.unit(), state.next(2).texture());
     u_.aspect.set(aspect);
     glViewport(0, 0, kAtlasWidth, kAtlasHeight);
     quad.draw();
@@ -109,12 +110,12 @@ void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Uniform
         glDrawArrays(GL_TRIANGLES, 0, (tileClass == 0 ? 24 : 6) * tiles.tileGrid().width() * tiles.tileGrid().height());
 }
 
-void DebrisComposite::draw(const kit::ScreenQuad&, const DebrisState& state, const DebrisTiles& tiles,
+void DebrisComposite::draw(kit::FrameBindings& bindings, const kit::ScreenQuad&, const DebrisState& state, const DebrisTiles& tiles,
                            const CompositeInputs& in) const {
-    kit::ResettingTexture fx(kFxUnit, in.effect);
-    kit::ResettingTexture atlas(kAtlasUnit, state.currentAtlas().texture());
-    kit::ResettingTexture reach(kReachUnit, tiles.reachTexture());
-    kit::ResettingTexture grid(kTilesUnit, tiles.tileTexture());
+    kit::ResettingTexture fx(bindings, kFxUnit, in.effect);
+    kit::ResettingTexture atlas(bindings, kAtlasUnit, state.currentAtlas().texture());
+    kit::ResettingTexture reach(bindings, kReachUnit, tiles.reachTexture());
+    kit::ResettingTexture grid(bindings, kTilesUnit, tiles.tileTexture());
     // Left unbound afterwards, as the screen quad leaves it.
     glBindVertexArray(vertexArray_);
     if (everyPiece_) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "kit/Shader.h"
 #include "pipeline/debris/DebrisState.h"
@@ -50,7 +51,7 @@ public:
     bool ready() const { return program_.ready(); }
     // Four draws over 96 x 1, stage s into S(s) of the next set, all reading the current set. Leaves the
     // viewport at 96 x 1.
-    void run(const kit::ScreenQuad& quad, const DebrisState& state, const SimulationInputs& in) const;
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisState& state, const SimulationInputs& in) const;
 
 private:
     struct Uniforms : MaterialUniforms {
@@ -76,7 +77,7 @@ public:
     bool ready() const { return program_.ready(); }
     // Into the next atlas from the current one, with the next set's S0 and S2. Leaves the viewport at the
     // atlas size.
-    void run(const kit::ScreenQuad& quad, const DebrisState& state, GLuint effect, float aspect) const;
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisState& state, GLuint effect, float aspect) const;
 
 private:
     struct Uniforms : kit::UniformTable {
@@ -102,7 +103,7 @@ public:
     bool everyPiece() const { return everyPiece_; }
     // Into whatever framebuffer is bound, at the viewport and blend state in force, reading the current set
     // and atlas and this frame's tile lists. With in.effectCopied only the tiles' busy rectangles are drawn.
-    void draw(const kit::ScreenQuad& quad, const DebrisState& state, const DebrisTiles& tiles,
+    void draw(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisState& state, const DebrisTiles& tiles,
               const CompositeInputs& in) const;
 
 private:

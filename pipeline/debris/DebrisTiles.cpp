@@ -1,6 +1,7 @@
 #include "pipeline/debris/DebrisTiles.h"
 
 #include "pipeline/debris/DebrisPasses.h"
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 
 namespace debris {
@@ -43,15 +44,15 @@ void DebrisTiles::releaseTargets() {
     height_ = 0;
 }
 
-void DebrisTiles::run(const kit::ScreenQuad& quad, const DebrisState& state, const TileInputs& in) const {
+void DebrisTiles::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisState& state, const TileInputs& in) const {
     {
         const ReachUniforms& u = reachU_;
-        kit::RestoringFramebuffer fb(reachRow_.framebuffer());
+        kit::RestoringFramebuffer fb(bindings, reachRow_.framebuffer());
         kit::ResettingProgram program(reach_.id());
-        kit::ResettingTexture s0(u.s0.unit(), state.current(0).texture());
-        kit::ResettingTexture s1(u.s1.unit(), state.current(1).texture());
-        kit::ResettingTexture s2(u.s2.unit(), state.current(2).texture());
-        kit::ResettingTexture s3(u.s3.unit(), state.current(3).texture());
+        kit::ResettingTexture s0(bindings, u.s0.unit(), state.current(0).texture());
+        kit::ResettingTexture s1(bindings, u.s1.unit(), state.current(1).texture());
+        kit::ResettingTexture s2(bindings, u.s2.unit(), state.current(2).texture());
+        kit::ResettingTexture s3(bindings, u.s3.unit(), state.current(3).texture());
         u.lastDt.set(in.lastDt);
         u.ptime.set(in.ptime);
         u.aspect.set(in.aspect);
@@ -59,9 +60,9 @@ void DebrisTiles::run(const kit::ScreenQuad& quad, const DebrisState& state, con
         glViewport(0, 0, kPieces, kReachRows);
         quad.draw();
     }
-    kit::RestoringFramebuffer fb(grid_.framebuffer());
+    kit::RestoringFramebuffer fb(bindings, grid_.framebuffer());
     kit::ResettingProgram program(tiles_.id());
-    kit::ResettingTexture reach(tileU_.reachTex.unit(), reachRow_.texture());
+    kit::ResettingTexture reach(bindings, tileU_.reachTex.unit(), reachRow_.texture());
     tileU_.tileScale.set(tileScaleX(), tileScaleY());
     tileU_.aspect.set(in.aspect);
     glViewport(0, 0, grid_.width(), grid_.height());

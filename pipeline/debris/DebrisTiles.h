@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/debris/DebrisState.h"
 #include "pipeline/debris/MaterialUniforms.h"
@@ -38,7 +39,7 @@ public:
 
     // The reach pass over the current set, then the tile pass. Leaves the viewport at the tile grid's size;
     // the caller keeps the host's state out.
-    void run(const kit::ScreenQuad& quad, const DebrisState& state, const TileInputs& in) const;
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const DebrisState& state, const TileInputs& in) const;
 
     GLuint reachTexture() const { return reachRow_.texture(); }
     GLuint tileTexture() const { return grid_.texture(); }

@@ -1,6 +1,6 @@
 #include "pipeline/effect/EffectPass.h"
 
-#include "kit/Scoped.h"
+#include "kit/FrameBindings.h"
 
 namespace pipeline {
 
@@ -40,54 +40,54 @@ void EffectPass::readHookState(HostState& host) const {
         }
 }
 
-void EffectPass::afterFields(const HostState& host, const int hostViewport[4]) {
-    if (!callHook(Hook::AfterFields)) return;
-    effect_.unbindHookTextures();
-    restoreAfterHook(host, hostViewport, nullptr, 0);
+void EffectPass::afterFields(kit::FrameBindings& bindings, const HostState& host, const int hostViewport[4]) {
+    if (!callHook(bindings, Hook::AfterFields)) return;
+    effect_.unbindHookTextures(bindings);
+    restoreAfterHook(bindings, host, hostViewport, nullptr, 0);
 }
 
-void EffectPass::run(const kit::ScreenQuad& quad, const EffectInputs& in, const HostState& host, const int hostViewport[4],
+void EffectPass::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const EffectInputs& in, const HostState& host, const int hostViewport[4],
                      const RenderTarget* target) {
     const EffectProgram& program = drawProgram();
     const kit::Plugin& plugin = effect_.plugin();
-    program.bind(plugin, in);
+    program.bind(bindings, plugin, in);
     // The effect's hooks run with this program in use; the frame's record is imposed again after each.
     const GLuint id = program.program().id();
-    if (callHook(Hook::BeforeDraw)) restoreAfterHook(host, hostViewport, target, id);
+    if (callHook(bindings, Hook::BeforeDraw)) restoreAfterHook(bindings, host, hostViewport, target, id);
     quad.draw();
     // A texture the before-draw hook bound comes off here whether or not the effect has an after-draw hook.
-    const bool after = callHook(Hook::AfterDraw);
-    const bool unbound = effect_.unbindHookTextures();
-    if (after) restoreAfterHook(host, hostViewport, target, id);
-    else if (unbound) kit::forgetTextureUnit();
-    program.unbindTextures(in);
+    const bool after = callHook(bindings, Hook::AfterDraw);
+    const bool unbound = effect_.unbindHookTextures(bindings);
+    if (after) restoreAfterHook(bindings, host, hostViewport, target, id);
+    else if (unbound) bindings.forgetTextureUnit();
+    program.unbindTextures(bindings, in);
     glUseProgram(0);
 }
 
-bool EffectPass::callHook(Hook hook) {
+bool EffectPass::callHook(kit::FrameBindings& bindings, Hook hook) {
     HookKnown& known = hooks_[static_cast<int>(hook)];
     bool own = false;
     switch (hook) {
-        case Hook::AfterFields: own = effect_.afterFieldsHook(); break;
-        case Hook::BeforeDraw: own = effect_.beforeDrawHook(); break;
-        case Hook::AfterDraw: own = effect_.afterDrawHook(); break;
+        case Hook::AfterFields: own = effect_.afterFieldsHook(bindings); break;
+        case Hook::BeforeDraw: own = effect_.beforeDrawHook(bindings); break;
+        case Hook::AfterDraw: own = effect_.afterDrawHook(bindings); break;
     }
     known = own ? HookKnown::Present : HookKnown::Absent;
     return own;
 }
 
-void EffectPass::restoreAfterHook(const HostState& host, const int hostViewport[4], const RenderTarget* target,
-                                  GLuint program) {
+void EffectPass::restoreAfterHook(kit::FrameBindings& bindings, const HostState& host, const int hostViewport[4],
+                                  const RenderTarget* target, GLuint program) {
     // The hook ran code the frame does not see: every binding and switch the frame relies on, set again
     // from what it knows. Into the plug-in's own target the host's state stays out.
     static const HostState kKeptOut;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(kit::frameBindings().draw));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(bindings.draw()));
     if (target) glViewport(0, 0, target->width(), target->height());
     else glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
     (target ? kKeptOut : host).impose();
     host.imposeOtherBuffers();
     glUseProgram(program);
-    kit::forgetTextureUnit();
+    bindings.forgetTextureUnit();
 }
 
 }  // namespace pipeline

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/effect/EffectInputs.h"
 #include "pipeline/effect/EffectProgram.h"
@@ -43,21 +44,22 @@ public:
     void readHookState(HostState& host) const;
     // The after-fields hook, then (when the effect has one) the host's state and bindings as the record says,
     // with the host's viewport and no program in use.
-    void afterFields(const HostState& host, const int hostViewport[4]);
+    void afterFields(kit::FrameBindings& bindings, const HostState& host, const int hostViewport[4]);
     // The pass: the draw program with `in`, the before-draw hook, one draw of `quad`, the after-draw hook,
     // the hooks' textures and everything bound unbound, no program in use. Into the framebuffer bound (the
     // host's when `target` is null, at `hostViewport`; else `target`, at its size).
-    void run(const kit::ScreenQuad& quad, const EffectInputs& in, const HostState& host, const int hostViewport[4],
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const EffectInputs& in, const HostState& host, const int hostViewport[4],
              const RenderTarget* target);
 
 private:
     enum class Hook { AfterFields, BeforeDraw, AfterDraw };
-    // Calls one of the effect's extension points; true when the effect has a hook of its own there.
-    bool callHook(Hook hook);
+    // Calls one of the effect's extension points, the frame's bindings handed to the effect's hook
+    // bindings for the call; true when the effect has a hook of its own there.
+    bool callHook(kit::FrameBindings& bindings, Hook hook);
     // After an effect's own hook: the draw framebuffer, viewport, kept-out or host state, every other draw
     // buffer, program and selected unit the frame expects (calls only, no query).
-    static void restoreAfterHook(const HostState& host, const int hostViewport[4], const RenderTarget* target,
-                                 GLuint program);
+    static void restoreAfterHook(kit::FrameBindings& bindings, const HostState& host, const int hostViewport[4],
+                                 const RenderTarget* target, GLuint program);
 
     EffectPort& effect_;
     EffectProgram program_;

@@ -1,6 +1,6 @@
 #include "pipeline/effect/EffectProgram.h"
 
-#include "kit/Scoped.h"
+#include "kit/FrameBindings.h"
 #include "pipeline/groundwork/CreationCount.h"
 
 namespace pipeline {
@@ -27,7 +27,7 @@ void EffectProgram::release() {
     samplers_ = filled(-1);
 }
 
-void EffectProgram::bind(const kit::Plugin& plugin, const EffectInputs& in) const {
+void EffectProgram::bind(kit::FrameBindings& bindings, const kit::Plugin& plugin, const EffectInputs& in) const {
     glUseProgram(program_.id());
     kit_.set(plugin, in.resolutionX, in.resolutionY);
     const Values& v = values_;
@@ -48,26 +48,26 @@ void EffectProgram::bind(const kit::Plugin& plugin, const EffectInputs& in) cons
     // Units in rising order; the frame's record skips selecting a unit that is selected already.
     for (const SamplerPlace& p : kSamplerPlaces) {
         if (!in.gives(p.sampler) || !samples(p.sampler)) continue;
-        kit::selectTextureUnit(p.unit);
+        bindings.selectTextureUnit(p.unit);
         glBindTexture(GL_TEXTURE_2D, in.texture(p.sampler));
     }
 }
 
-void EffectProgram::unbindTextures(const EffectInputs& in) const {
+void EffectProgram::unbindTextures(kit::FrameBindings& bindings, const EffectInputs& in) const {
     // In falling order, so that unit 0 (the input's) comes last and stays selected.
     for (int i = kEffectSamplers - 1; i >= 0; --i) {
         const SamplerPlace& p = kSamplerPlaces[i];
         if (!in.gives(p.sampler) || !samples(p.sampler)) continue;
-        kit::selectTextureUnit(p.unit);
+        bindings.selectTextureUnit(p.unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    kit::selectTextureUnit(0);
+    bindings.selectTextureUnit(0);
 }
 
-void EffectProgram::draw(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in) const {
-    bind(plugin, in);
+void EffectProgram::draw(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in) const {
+    bind(bindings, plugin, in);
     quad.draw();
-    unbindTextures(in);
+    unbindTextures(bindings, in);
     glUseProgram(0);
 }
 

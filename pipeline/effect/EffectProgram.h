@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/Effect.h"
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "kit/Shader.h"
 #include "kit/UniformTable.h"
@@ -27,12 +28,12 @@ public:
     // Uses the program, sets the kit's uniforms (`resolution` from `in`) and the framework's values of `in`,
     // and binds each given texture whose sampler the program uses, on its unit. Nothing for a name the
     // program does not use.
-    void bind(const kit::Plugin& plugin, const EffectInputs& in) const;
+    void bind(kit::FrameBindings& bindings, const kit::Plugin& plugin, const EffectInputs& in) const;
     // Unbinds what bind() bound and selects unit 0; the program stays in use.
-    void unbindTextures(const EffectInputs& in) const;
+    void unbindTextures(kit::FrameBindings& bindings, const EffectInputs& in) const;
     // bind(), one draw of the quad into the framebuffer and viewport in force, unbindTextures(), and no
     // program in use afterwards.
-    void draw(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in) const;
+    void draw(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in) const;
 
     // Whether the program reads a sampler of the unit map.
     bool samples(EffectSampler s) const { return samplers_[static_cast<size_t>(s)] >= 0; }

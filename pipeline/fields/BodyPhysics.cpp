@@ -1,5 +1,6 @@
 #include "pipeline/fields/BodyPhysics.h"
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 
 namespace pipeline {
@@ -21,7 +22,7 @@ void BodyPhysics::release() {
     gradientProgram_.release();
 }
 
-void BodyPhysics::run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, const RenderTarget& gradient,
+void BodyPhysics::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, PingPongSet<2>& pairs, const RenderTarget& gradient,
                       GLuint maskField, float dt, float inertia, WarmUp& warmUp) const {
     if (!pairs.joined()) return;  // the grid joins them when it makes them
     const RenderTarget& phys = pairs.newest(FieldGrid::kPhysicsPair);
@@ -31,12 +32,12 @@ void BodyPhysics::run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, const 
     const float texelY = 1.0f / static_cast<float>(phys.height());
     const GLuint spring = pairs.newest(FieldGrid::kSpringPair).texture();
     {
-        kit::RestoringFramebuffer fb(gradient.framebuffer());
+        kit::RestoringFramebuffer fb(bindings, gradient.framebuffer());
         glViewport(0, 0, gradient.width(), gradient.height());
         kit::ResettingProgram program(gradientProgram_.id());
         const GradientUniforms& u = gradientU_;
-        kit::ResettingTexture field(u.fieldTex.unit(), maskField);
-        kit::ResettingTexture springTex(u.physVTex.unit(), spring);
+        kit::ResettingTexture field(bindings, u.fieldTex.unit(), maskField);
+        kit::ResettingTexture springTex(bindings, u.physVTex.unit(), spring);
         u.fieldTexel.set(texelX, texelY);
         u.pad.setInt(pad);
         u.dt.set(dt);
@@ -44,14 +45,14 @@ void BodyPhysics::run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, const 
     }
     {
         // Reads the newest targets, writes both older ones in one draw: physics on output 0, spring on 1.
-        kit::RestoringFramebuffer fb(pairs.olderJoined());
+        kit::RestoringFramebuffer fb(bindings, pairs.olderJoined());
         glViewport(0, 0, phys.width(), phys.height());
         kit::ResettingProgram program(program_.id());
         const Uniforms& u = u_;
-        kit::ResettingTexture field(u.fieldTex.unit(), maskField);
-        kit::ResettingTexture physTex(u.physTex.unit(), phys.texture());
-        kit::ResettingTexture springTex(u.physVTex.unit(), spring);
-        kit::ResettingTexture gradTex(u.gradTex.unit(), gradient.texture());
+        kit::ResettingTexture field(bindings, u.fieldTex.unit(), maskField);
+        kit::ResettingTexture physTex(bindings, u.physTex.unit(), phys.texture());
+        kit::ResettingTexture springTex(bindings, u.physVTex.unit(), spring);
+        kit::ResettingTexture gradTex(bindings, u.gradTex.unit(), gradient.texture());
         u.fieldTexel.set(texelX, texelY);
         u.gradTexel.set(1.0f / static_cast<float>(gradient.width()), 1.0f / static_cast<float>(gradient.height()));
         u.pad.set(static_cast<float>(pad));

@@ -4,6 +4,7 @@
 // padded gradient target (FieldGrid::kGradientPad), which the physics window then reads once per point.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/groundwork/PassProgram.h"
 #include "pipeline/fields/FieldGrid.h"
@@ -22,7 +23,7 @@ public:
     // and spring together; then the shared selector flips and the warm-up counts down. `maskField` is the
     // newest mask field; dt in seconds; inertia is the Inertia parameter. Leaves the viewport at the
     // targets' size. Does nothing while the pairs are not joined or the gradient target does not fit them.
-    void run(const kit::ScreenQuad& quad, PingPongSet<2>& pairs, const RenderTarget& gradient, GLuint maskField,
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, PingPongSet<2>& pairs, const RenderTarget& gradient, GLuint maskField,
              float dt, float inertia, WarmUp& warmUp) const;
 
 private:

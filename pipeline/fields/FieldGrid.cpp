@@ -25,7 +25,7 @@ GLuint jointFramebuffer(const RenderTarget& first, const RenderTarget& second) {
     if (!fb) return 0;
     bool ok = false;
     {
-        kit::RestoringFramebuffer bind(fb);
+        kit::RestoringBothFramebuffers bind(fb);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture(), 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture(), 0);
         const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};

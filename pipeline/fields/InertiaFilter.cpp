@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 
 namespace pipeline {
@@ -12,11 +13,11 @@ bool InertiaFilter::compile() {
     return program_.compile(kInertiaFilter, u_);
 }
 
-void InertiaFilter::run(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint physics, float aspYX) const {
-    kit::RestoringFramebuffer fb(dst.framebuffer());
+void InertiaFilter::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint physics, float aspYX) const {
+    kit::RestoringFramebuffer fb(bindings, dst.framebuffer());
     glViewport(0, 0, dst.width(), dst.height());
     kit::ResettingProgram program(program_.id());
-    kit::ResettingTexture t0(u_.physTex.unit(), physics);
+    kit::ResettingTexture t0(bindings, u_.physTex.unit(), physics);
     u_.aspYX.set(aspYX);
     quad.draw();
 }

@@ -3,6 +3,7 @@
 // nine taps per pixel itself.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/groundwork/PassProgram.h"
 #include "pipeline/groundwork/RenderTarget.h"
@@ -17,7 +18,7 @@ public:
 
     // Into `dst` at its size from the newest physics target. aspYX = viewport height / max(1, width).
     // Leaves the viewport at the target's size.
-    void run(const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint physics, float aspYX) const;
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const RenderTarget& dst, GLuint physics, float aspYX) const;
 
 private:
     struct Uniforms : kit::UniformTable {

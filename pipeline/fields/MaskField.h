@@ -5,6 +5,7 @@
 // the finished, smoothed field itself and the blurs do not run.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/fields/FieldGrid.h"
 #include "pipeline/groundwork/PassProgram.h"
@@ -37,7 +38,7 @@ public:
     // The passes at the grid's size; then the mask field pair flips and its warm-up counts down, and with
     // `motion` (the grid must hold the motion pair) the motion pair likewise. Leaves the viewport at the
     // grid's size.
-    void run(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, WarmUp& warmUp,
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, WarmUp& warmUp,
              const Motion* motion = nullptr);
 
     // Mask mode 2 (whole frame) as the shader rounds it.
@@ -76,9 +77,9 @@ private:
         int axisX = 1, axisY = 0;
         bool compile(const char* defines);
     };
-    void downsample(const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, float warm, bool full,
+    void downsample(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, FieldGrid& grid, const Inputs& in, float warm, bool full,
                     const Motion* motion);
-    void blur(const kit::ScreenQuad& quad, const Blur& pass, const RenderTarget& dst, GLuint src, GLuint prev,
+    void blur(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const Blur& pass, const RenderTarget& dst, GLuint src, GLuint prev,
               float amin, float warm);
 
     Downsample downsample_[4];  // by (full frame ? 1 : 0) + (motion ? 2 : 0)

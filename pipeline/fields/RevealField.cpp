@@ -1,5 +1,6 @@
 #include "pipeline/fields/RevealField.h"
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "pipeline/groundwork/CreationCount.h"
 
@@ -42,7 +43,7 @@ RevealField::Pair RevealField::ensurePair(const PingPong& stabilised) {
     bool ok = joint_[0] && joint_[1];
     const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     for (int sel = 0; ok && sel < 2; ++sel) {
-        kit::RestoringFramebuffer bind(joint_[sel]);
+        kit::RestoringBothFramebuffers bind(joint_[sel]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                stabilised.at(0, sel ^ 1).texture(), 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, change_.texture(), 0);
@@ -76,14 +77,14 @@ void RevealField::release() {
     pair_.resetSelector();
 }
 
-void RevealField::run(const kit::ScreenQuad& quad, const Inputs& in, WarmUp& warmUp) {
+void RevealField::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const Inputs& in, WarmUp& warmUp) {
     {
         const RenderTarget& dst = pair_.older();
-        kit::RestoringFramebuffer fb(dst.framebuffer());
+        kit::RestoringFramebuffer fb(bindings, dst.framebuffer());
         glViewport(0, 0, dst.width(), dst.height());
         kit::ResettingProgram program(program_.id());
-        kit::ResettingTexture change(u_.changeTex.unit(), change_.texture());
-        kit::ResettingTexture history(u_.histTex.unit(), pair_.newest().texture());
+        kit::ResettingTexture change(bindings, u_.changeTex.unit(), change_.texture());
+        kit::ResettingTexture history(bindings, u_.histTex.unit(), pair_.newest().texture());
         u_.texel.set(1.0f / static_cast<float>(dst.width()), 1.0f / static_cast<float>(dst.height()));
         u_.decay.set(in.decay);
         u_.warm.set(in.warm);

@@ -5,6 +5,7 @@
 // The program is compiled on the first frame that wants the reveal; the pair is made when missing.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/records/FrameSizes.h"
 #include "pipeline/groundwork/PassProgram.h"
@@ -43,7 +44,7 @@ public:
     };
     // Draws the older target from this frame's change test, flips, counts `warmUp` down. Leaves the viewport
     // at the pair's size.
-    void run(const kit::ScreenQuad& quad, const Inputs& in, WarmUp& warmUp);
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const Inputs& in, WarmUp& warmUp);
 
     const PingPong& pair() const { return pair_; }
     const RenderTarget& change() const { return change_; }

@@ -1,5 +1,6 @@
 #include "pipeline/fields/Stabilisation.h"
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "pipeline/fields/FieldSource.h"
 
@@ -43,17 +44,17 @@ Stabilisation::Pair Stabilisation::ensurePair(Size size) {
     return Pair::Recreated;
 }
 
-void Stabilisation::run(const kit::ScreenQuad& quad, GLuint hostInput, float amin, WarmUp& warmUp,
+void Stabilisation::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, GLuint hostInput, float amin, WarmUp& warmUp,
                         const Change* change) {
     {
         const bool withChange = change && change->framebuffer && changeProgram_.program.ready();
         const Program& p = withChange ? changeProgram_ : program_;
         const RenderTarget& dst = pair_.older();
-        kit::RestoringFramebuffer fb(withChange ? change->framebuffer : dst.framebuffer());
+        kit::RestoringFramebuffer fb(bindings, withChange ? change->framebuffer : dst.framebuffer());
         glViewport(0, 0, dst.width(), dst.height());
         kit::ResettingProgram program(p.program.id());
-        kit::ResettingTexture input(p.u.inputTexture.unit(), hostInput);
-        kit::ResettingTexture prev(p.u.prevTex.unit(), pair_.newest().texture());
+        kit::ResettingTexture input(bindings, p.u.inputTexture.unit(), hostInput);
+        kit::ResettingTexture prev(bindings, p.u.prevTex.unit(), pair_.newest().texture());
         p.u.amin.set(amin);
         p.u.warm.set(warmUp.warm());
         if (withChange) p.u.thr.set(change->thr);

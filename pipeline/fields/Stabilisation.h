@@ -3,6 +3,7 @@
 // target then stands in for the host's input texture, with the same maxUV.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/records/FrameSizes.h"
 #include "pipeline/groundwork/PassProgram.h"
@@ -32,7 +33,7 @@ public:
     };
     // Draws the older target from `hostInput` and the newest, flips, counts the warm-up down. Leaves the
     // viewport at the pair's size. With `change` (its program ready) the change test is written too.
-    void run(const kit::ScreenQuad& quad, GLuint hostInput, float amin, WarmUp& warmUp,
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, GLuint hostInput, float amin, WarmUp& warmUp,
              const Change* change = nullptr);
 
     const PingPong& pair() const { return pair_; }

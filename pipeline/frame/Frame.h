@@ -3,8 +3,9 @@
 //   - the record of the host's state (HostState): draw framebuffer, viewport, the state kept out of the
 //     internal passes, the polygon mode, and when asked for, what a blit skips and the draw buffers a hook
 //     may reach; every step that keeps the host's state out or restores it is handed this record;
-//   - the texture units the frame selects, with the host's sampler objects taken off them (kit's frame
-//     bindings, which the scoped bindings restore from);
+//   - the record of the bindings (kit::FrameBindings): the draw framebuffer bound, the texture unit
+//     selected, the host's sampler objects taken off the units the frame selects; every pass and the
+//     effect's hooks bind through it, handed it explicitly, and never ask GL what is bound;
 //   - the filled polygon mode of every draw of the frame.
 // In this order: the constructor asks every question of the frame in one run (the record, then the
 // sampler on each unit the frame is expected to select), then takes the host's samplers off and draws
@@ -14,7 +15,7 @@
 
 #include <cstdint>
 
-#include "kit/Scoped.h"
+#include "kit/FrameBindings.h"
 #include "pipeline/effect/EffectPass.h"
 #include "pipeline/groundwork/ScopedPassState.h"
 
@@ -30,7 +31,7 @@ struct FrameQuestions {
 class Frame {
 public:
     explicit Frame(const FrameQuestions& ask) : host_(asked(ask)), bindings_(host_.drawFramebuffer) {
-        kit::askHostSamplers(kit::frameBindings(), ask.units);
+        bindings_.askHostSamplers(ask.units);
         if (!host_.filled()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
     ~Frame() {
@@ -40,8 +41,9 @@ public:
     Frame& operator=(const Frame&) = delete;
 
     const HostState& host() const { return host_; }
+    kit::FrameBindings& bindings() { return bindings_; }
     // The units the frame has selected so far, those it was expected to select included.
-    uint32_t unitsSelected() const { return kit::frameBindings().samplersAsked; }
+    uint32_t unitsSelected() const { return bindings_.unitsSelected(); }
 
 private:
     static HostState asked(const FrameQuestions& ask) {
@@ -53,7 +55,7 @@ private:
     }
 
     HostState host_;
-    kit::ScopedFrameBindings bindings_;
+    kit::FrameBindings bindings_;  // closed after the polygon mode is back: samplers back, unit 0 selected
 };
 
 }  // namespace pipeline

@@ -4,7 +4,7 @@
 
 #include "pipeline/frame/FrameSequence.h"
 
-#include "kit/Scoped.h"
+#include "kit/FrameBindings.h"
 #include "pipeline/frame/Frame.h"
 #include "pipeline/records/DecayFactor.h"
 #include "pipeline/groundwork/ScopedPassState.h"
@@ -45,14 +45,15 @@ bool FrameSequence::render(const kit::ProcessOpenGLStruct& frame) {
                                     features_.autoDebrisMaterial) >= 0;
     ask.hooks = &effectPass_;
     ask.units = unitsUsed_;
-    const Frame thisFrame(ask);
+    Frame thisFrame(ask);
     const bool drawn = renderSteps(thisFrame, f);
     unitsUsed_ = thisFrame.unitsSelected();
     return drawn;
 }
 
-bool FrameSequence::renderSteps(const Frame& frame, FrameValues& f) {
+bool FrameSequence::renderSteps(Frame& frame, FrameValues& f) {
     const HostState& host = frame.host();
+    kit::FrameBindings& bindings = frame.bindings();
     // 2. The field grid at the aspect of the host's viewport; without it the frame fails.
     const kit::ViewportStruct& hostViewport = effect_.plugin().viewport();
     f.fieldHeight = fieldHeight(hostViewport.width, hostViewport.height);
@@ -74,7 +75,7 @@ bool FrameSequence::renderSteps(const Frame& frame, FrameValues& f) {
     segment(Segment::Stab);
     {
         ScopedPassState own(host);
-        runStabSegment(f);
+        runStabSegment(bindings, f);
     }
     restoreHostViewport(f);
 
@@ -82,38 +83,38 @@ bool FrameSequence::renderSteps(const Frame& frame, FrameValues& f) {
     segment(Segment::Fields);
     {
         ScopedPassState own(host);
-        runFieldsSegment(f);
+        runFieldsSegment(bindings, f);
         frameState_.frameInterval = advanceFrameInterval(frameState_.lastFrameTime, effect_.plugin().hostTime());
-        runPhysics(f);
+        runPhysics(bindings, f);
     }
 
     // 8. Back at the host's viewport; the effect may add its own work after the analysis passes. What its
     // hook leaves behind is put back, so the memory passes keep the host's state out as before.
     restoreHostViewport(f);
-    effectPass_.afterFields(host, f.viewport);
+    effectPass_.afterFields(bindings, host, f.viewport);
 
     // 9-11. Effect memory: echo capture, pre pass, state passes, for the services the effect switched on.
     const EffectInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
     segment(Segment::Hist);
-    memory_.runHistory(memoryInputs, f, host);
+    memory_.runHistory(bindings, memoryInputs, f, host);
     segment(Segment::Pre);
-    memory_.runPre(memoryInputs, f, host);
+    memory_.runPre(bindings, memoryInputs, f, host);
     segment(Segment::State);
-    memory_.runState(memoryInputs, f, host);
+    memory_.runState(bindings, memoryInputs, f, host);
 
     // 12-13. The effect pass: into the debris effect target in a debris frame, else at the render size when
     // below full scale.
     segment(Segment::Main);
     chooseEffectTarget(host, f);
-    runEffectPass(host, f);
+    runEffectPass(bindings, host, f);
 
     // 14. Upscaling copy into the host's framebuffer.
     segment(Segment::Blit);
-    if (f.scaledTarget) runOutputCopy(f);
+    if (f.scaledTarget) runOutputCopy(bindings, f);
 
     // 15. Debris: simulation, atlas and the composite into the host's framebuffer, in place of the copy.
     segment(Segment::Debris);
-    if (f.debrisPreset >= 0) runDebris(host, f);
+    if (f.debrisPreset >= 0) runDebris(bindings, host, f);
 
     // 16. Pass-times report, then the performance log's frame ends.
     reportPassTimes();
@@ -177,7 +178,7 @@ void FrameSequence::restoreHostViewport(const FrameValues& f) {
     glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
 }
 
-void FrameSequence::runStabSegment(FrameValues& f) {
+void FrameSequence::runStabSegment(kit::FrameBindings& bindings, FrameValues& f) {
     FrameState& s = frameState_;
     f.edgeSmooth = read(params_.edgeSmooth, fallback::kEdgeSmooth);
     f.smoothingFactor = edgeSmoothingFactor(f.edgeSmooth, s.frameInterval);
@@ -219,9 +220,9 @@ void FrameSequence::runStabSegment(FrameValues& f) {
         change.framebuffer = revealField_.changeFramebuffer(stabilisation_.pair().selector());
         change.thr = revealThreshold(read(params_.motionSens, fallback::kMotionSensReveal));
     }
-    stabilisation_.run(quad(), f.hostInput, 1.0f - f.smoothingFactor, s.stab, reveal ? &change : nullptr);
+    stabilisation_.run(bindings, quad(), f.hostInput, 1.0f - f.smoothingFactor, s.stab, reveal ? &change : nullptr);
     f.input = stabilisation_.stabilised();
-    if (reveal) runReveal();
+    if (reveal) runReveal(bindings);
 }
 
 bool FrameSequence::prepareReveal() {
@@ -242,17 +243,17 @@ bool FrameSequence::prepareReveal() {
     return true;
 }
 
-void FrameSequence::runReveal() {
+void FrameSequence::runReveal(kit::FrameBindings& bindings) {
     FrameState& s = frameState_;
     RevealField::Inputs in;
     // The previous frame's interval: this one is not known before the fields segment.
     in.decay = decayPerFrame(read(params_.motionDecay, fallback::kMotionDecayReveal), s.frameInterval);
     // Both histories must be warm: the stabilised frames compared here are only valid from then on.
     in.warm = s.reveal.warm() > 0.5f && s.stab.warm() > 0.5f ? 1.0f : 0.0f;
-    revealField_.run(quad(), in, s.reveal);
+    revealField_.run(bindings, quad(), in, s.reveal);
 }
 
-void FrameSequence::runFieldsSegment(const FrameValues& f) {
+void FrameSequence::runFieldsSegment(kit::FrameBindings& bindings, const FrameValues& f) {
     MaskField::Inputs in;
     in.input = f.input;
     in.maxU = f.maxU;
@@ -269,15 +270,15 @@ void FrameSequence::runFieldsSegment(const FrameValues& f) {
                                 frameState_.frameInterval);
         m.warmUp = &frameState_.motion;
     }
-    maskField_.run(quad(), fieldGrid_, in, frameState_.maskSmooth, features_.motionField ? &m : nullptr);
+    maskField_.run(bindings, quad(), fieldGrid_, in, frameState_.maskSmooth, features_.motionField ? &m : nullptr);
 }
 
-void FrameSequence::runPhysics(const FrameValues& f) {
+void FrameSequence::runPhysics(kit::FrameBindings& bindings, const FrameValues& f) {
     const float inertia = read(params_.inertia, fallback::kInertia);
-    physics_.run(quad(), fieldGrid_.physics(), fieldGrid_.gradient(), fieldGrid_.maskField().newest().texture(),
+    physics_.run(bindings, quad(), fieldGrid_.physics(), fieldGrid_.gradient(), fieldGrid_.maskField().newest().texture(),
                  frameState_.frameInterval, inertia, frameState_.physics);
     if (f.largeOutput && inertia > 0.0f && fieldGrid_.inertia().exists())
-        inertiaFilter_.run(quad(), fieldGrid_.inertia(), fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture(),
+        inertiaFilter_.run(bindings, quad(), fieldGrid_.inertia(), fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture(),
                            inertiaAspect(f.viewport[2], f.viewport[3]));
 }
 
@@ -299,7 +300,7 @@ void FrameSequence::chooseEffectTarget(const HostState& host, FrameValues& f) {
     f.scaledTarget = true;
 }
 
-void FrameSequence::runEffectPass(const HostState& host, const FrameValues& f) {
+void FrameSequence::runEffectPass(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f) {
     // Into the plug-in's own targets the host's state stays out; into the host's framebuffer it applies.
     std::optional<ScopedPassState> own;
     std::optional<kit::RestoringFramebuffer> scaled;
@@ -309,7 +310,7 @@ void FrameSequence::runEffectPass(const HostState& host, const FrameValues& f) {
     if (target) {
         const RenderTarget& t = *target;
         own.emplace(host);
-        scaled.emplace(t.framebuffer());
+        scaled.emplace(bindings, t.framebuffer());
         glViewport(0, 0, t.width(), t.height());
         glClearBufferfv(GL_COLOR, 0, kTransparent);
     }
@@ -334,15 +335,15 @@ void FrameSequence::runEffectPass(const HostState& host, const FrameValues& f) {
     in.beatClock = frameState_.bars.advance(effect_.plugin().barPhase());
     if (features_.genericInertia) in.inertiaPre = f.largeOutput ? 1.0f : 0.0f;
     memory_.giveTo(in);
-    effectPass_.run(quad(), in, host, f.viewport, target);
+    effectPass_.run(bindings, quad(), in, host, f.viewport, target);
 }
 
-void FrameSequence::runOutputCopy(const FrameValues& f) {
+void FrameSequence::runOutputCopy(kit::FrameBindings& bindings, const FrameValues& f) {
     restoreHostViewport(f);
-    outputCopy_.draw(quad(), scaledSlot_.target()->texture());
+    outputCopy_.draw(bindings, quad(), scaledSlot_.target()->texture());
 }
 
-void FrameSequence::runDebris(const HostState& host, const FrameValues& f) {
+void FrameSequence::runDebris(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f) {
     debris::DebrisFrame d;
     d.maskField = fieldGrid_.maskField().newest().texture();
     d.physics = fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture();
@@ -355,10 +356,10 @@ void FrameSequence::runDebris(const HostState& host, const FrameValues& f) {
     d.preset = f.debrisPreset;
     d.viewport = f.viewport;  // left behind by the simulation: the composite draws at the host's viewport
     d.host = &host;
-    debris_.simulate(quad(), d);
+    debris_.simulate(bindings, quad(), d);
     // The frame's last draw: into the host's framebuffer at its viewport, with its blend state (the effect
     // output by a blit where the frame's record and GL say that is the same picture).
-    debris_.composite(quad(), &host);
+    debris_.composite(bindings, quad(), &host);
 }
 
 }  // namespace pipeline

@@ -53,20 +53,20 @@ public:
 
 private:
     // The steps of a frame, in the order render() runs them, with the frame open; each that keeps the
-    // host's state out or hands it on gets the frame's record.
-    bool renderSteps(const Frame& frame, FrameValues& f);
+    // host's state out or hands it on gets the frame's record, each that binds gets its bindings record.
+    bool renderSteps(Frame& frame, FrameValues& f);
     bool takeInput(const kit::ProcessOpenGLStruct& frame, FrameValues& f);
     void readMaskSettings(FrameValues& f) const;
     void sizeFrame(const HostState& host, FrameValues& f) const;
-    void runStabSegment(FrameValues& f);
+    void runStabSegment(kit::FrameBindings& bindings, FrameValues& f);
     bool prepareReveal();
-    void runReveal();
-    void runFieldsSegment(const FrameValues& f);
-    void runPhysics(const FrameValues& f);
+    void runReveal(kit::FrameBindings& bindings);
+    void runFieldsSegment(kit::FrameBindings& bindings, const FrameValues& f);
+    void runPhysics(kit::FrameBindings& bindings, const FrameValues& f);
     void chooseEffectTarget(const HostState& host, FrameValues& f);
-    void runEffectPass(const HostState& host, const FrameValues& f);
-    void runOutputCopy(const FrameValues& f);
-    void runDebris(const HostState& host, const FrameValues& f);
+    void runEffectPass(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f);
+    void runOutputCopy(kit::FrameBindings& bindings, const FrameValues& f);
+    void runDebris(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f);
     static void restoreHostViewport(const FrameValues& f);
 
     float read(const ParamRef& p, float fallbackValue) const { return p.read(effect_.plugin(), fallbackValue); }

@@ -1,5 +1,6 @@
 #include "pipeline/frame/OutputCopy.h"
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 
 namespace pipeline {
@@ -10,9 +11,9 @@ bool OutputCopy::compile() {
     return program_.compile(kOutputCopy, u_);
 }
 
-void OutputCopy::draw(const kit::ScreenQuad& quad, GLuint source) const {
+void OutputCopy::draw(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, GLuint source) const {
     kit::ResettingProgram program(program_.id());
-    kit::ResettingTexture t0(u_.src.unit(), source);
+    kit::ResettingTexture t0(bindings, u_.src.unit(), source);
     quad.draw();
 }
 

@@ -2,6 +2,7 @@
 // Compiled lazily, on the first frame that renders below full scale.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/groundwork/PassProgram.h"
 
@@ -13,7 +14,7 @@ public:
     void release() { program_.release(); }
     bool ready() const { return program_.ready(); }
     // Into whatever framebuffer is bound, at the viewport in force.
-    void draw(const kit::ScreenQuad& quad, GLuint source) const;
+    void draw(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, GLuint source) const;
 
 private:
     struct Uniforms : kit::UniformTable {

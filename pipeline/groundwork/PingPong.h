@@ -47,7 +47,7 @@ public:
         for (size_t pair = 0; pair < N; ++pair) buffers[pair] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(pair);
         bool ok = true;
         for (int sel = 0; sel < 2; ++sel) {
-            kit::RestoringFramebuffer bind(joined_[sel]);
+            kit::RestoringBothFramebuffers bind(joined_[sel]);
             for (size_t pair = 0; pair < N; ++pair)
                 glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[pair], GL_TEXTURE_2D, targets_[pair][sel ^ 1].texture(), 0);
             glDrawBuffers(static_cast<GLsizei>(N), buffers);

@@ -39,7 +39,7 @@ bool RenderTarget::create(int width, int height, GLenum internalFormat) {
         const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, type, nullptr);
 
-        kit::RestoringFramebuffer bind(framebuffer_);
+        kit::RestoringBothFramebuffers bind(framebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
         complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
@@ -72,7 +72,7 @@ void RenderTarget::abandon() {
 
 void clearToZero(const RenderTarget& target) {
     static const GLfloat kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    kit::RestoringFramebuffer bind(target.framebuffer());
+    kit::RestoringBothFramebuffers bind(target.framebuffer());
     glViewport(0, 0, target.width(), target.height());
     glClearBufferfv(GL_COLOR, 0, kZero);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 
 namespace pipeline {
@@ -41,7 +42,7 @@ bool EchoHistory::ensure(Size size, int depth) {
     return true;
 }
 
-void EchoHistory::run(const kit::ScreenQuad& quad, const Inputs& in) {
+void EchoHistory::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const Inputs& in) {
     if (!exists()) return;
     const EchoSchedule::Step step = schedule_.advance(in.now, in.interval, depth_, recreated_);
     if (step.capture == EchoSchedule::Capture::None) return;
@@ -50,11 +51,11 @@ void EchoHistory::run(const kit::ScreenQuad& quad, const Inputs& in) {
     const int last = step.capture == EchoSchedule::Capture::Refill ? depth_ - 1 : step.slot;
 
     kit::ResettingProgram program(program_.id());
-    kit::ResettingTexture t0(u_.inputTexture.unit(), in.input);
+    kit::ResettingTexture t0(bindings, u_.inputTexture.unit(), in.input);
     u_.maxUV.set(in.maxU, in.maxV);
     glViewport(0, 0, size_.width, size_.height);
     for (int s = first; s <= last; ++s) {
-        kit::RestoringFramebuffer fb(slots_[s].framebuffer());
+        kit::RestoringFramebuffer fb(bindings, slots_[s].framebuffer());
         quad.draw();
     }
 }

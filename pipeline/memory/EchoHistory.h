@@ -3,6 +3,7 @@
 // effect pass reads them newest first as echoTex0 .. echoTex3 with their ages.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/effect/EffectInputs.h"
 #include "pipeline/records/FrameSizes.h"
@@ -30,7 +31,7 @@ public:
         float interval = 0.1f;   // seconds between captures
     };
     // This frame's capture, if one is due. Leaves the viewport at the echo size when it drew.
-    void run(const kit::ScreenQuad& quad, const Inputs& in);
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const Inputs& in);
 
     // echoTex0 .. 3 (newest first), echoAge at host time `now` and echoCount for the effect pass (texture 0
     // and no values without slots).

@@ -35,7 +35,7 @@ EffectInputs EffectMemory::inputs(const FrameValues& f, const FieldGrid& grid, c
     return in;
 }
 
-void EffectMemory::runHistory(const EffectInputs& in, const FrameValues& f, const HostState& host) {
+void EffectMemory::runHistory(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host) {
     if (!historyOn()) return;
     {
         ScopedPassState own(host);
@@ -48,30 +48,30 @@ void EffectMemory::runHistory(const EffectInputs& in, const FrameValues& f, cons
             e.now = effect_.plugin().hostTime();
             e.interval = captureInterval(delay_.exists(), delay_.read(effect_.plugin(), 0.0f),
                                          features_.history.captureInterval);
-            echo_.run(effect_.screenQuad(), e);
+            echo_.run(bindings, effect_.screenQuad(), e);
         }
     }
     restoreViewport(f);
 }
 
-void EffectMemory::runPre(const EffectInputs& in, const FrameValues& f, const HostState& host) {
+void EffectMemory::runPre(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host) {
     if (!features_.pre.enabled) return;
     {
         ScopedPassState own(host);
         if (pre_.ensure(preSize(f.render, features_.pre), preFormat(features_.pre)))
-            pre_.run(effect_.screenQuad(), effect_.plugin(), in, f.render);
+            pre_.run(bindings, effect_.screenQuad(), effect_.plugin(), in, f.render);
     }
     restoreViewport(f);
 }
 
-void EffectMemory::runState(const EffectInputs& in, const FrameValues& f, const HostState& host) {
+void EffectMemory::runState(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host) {
     if (!features_.state.enabled) return;
     {
         ScopedPassState own(host);  // also around the restart clears
         const Size size = memorySize(f.viewport[2], f.viewport[3], features_.state.scale);
         if (state_.ensure(size, effect_.plugin().hostTime())) {
             const bool pre = preReady();
-            state_.run(effect_.screenQuad(), effect_.plugin(), in, {f.viewport[2], f.viewport[3]}, features_.state.iterations,
+            state_.run(bindings, effect_.screenQuad(), effect_.plugin(), in, {f.viewport[2], f.viewport[3]}, features_.state.iterations,
                        features_.pre.enabled, pre ? pre_.target().texture() : 0, pre ? pre_.size() : Size());
         }
     }

@@ -3,6 +3,7 @@
 // that is off compiles nothing, makes nothing and binds nothing.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "pipeline/effect/EffectInputs.h"
 #include "pipeline/memory/EchoHistory.h"
 #include "pipeline/records/EffectPort.h"
@@ -36,9 +37,9 @@ public:
 
     // The "hist", "pre" and "state" segments. Each keeps the state of the frame's record `host` out of its
     // passes and restores the host viewport.
-    void runHistory(const EffectInputs& in, const FrameValues& f, const HostState& host);
-    void runPre(const EffectInputs& in, const FrameValues& f, const HostState& host);
-    void runState(const EffectInputs& in, const FrameValues& f, const HostState& host);
+    void runHistory(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host);
+    void runPre(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host);
+    void runState(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host);
 
     // The textures and values of each service that is on, for the effect pass (texture 0, black, while its
     // targets are missing).

@@ -2,6 +2,7 @@
 // target, which the state and effect passes read as preTex. Nothing is kept between frames.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/effect/EffectInputs.h"
 #include "pipeline/effect/EffectProgram.h"
@@ -23,7 +24,7 @@ public:
     bool ensure(Size size, GLenum format);
     // One draw over the whole target with what the frame hands every program made from the effect text:
     // resolution is the render size, preTexel one pre texel. Leaves the viewport at the pre size.
-    void run(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size renderSize) const;
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size renderSize) const;
 
     // preTex and preTexel for a later pass (texture 0 and no preTexel without a target).
     void giveTo(EffectInputs& in) const;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kit/Scoped.h"
+#include "kit/FrameBindings.h"
 
 namespace pipeline {
 
@@ -41,7 +41,7 @@ bool StatePass::ensure(Size size, double now) {
     return true;
 }
 
-void StatePass::run(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size resolution,
+void StatePass::run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size resolution,
                     int iterations, bool bindPre, GLuint pre, Size preSize) {
     if (!exists() || !program_.ready()) return;
     EffectInputs x = in;
@@ -56,10 +56,10 @@ void StatePass::run(const kit::ScreenQuad& quad, const kit::Plugin& plugin, cons
     glViewport(0, 0, size_.width, size_.height);
     for (int i = 0; i < std::max(1, iterations); ++i) {
         {
-            kit::RestoringFramebuffer fb(pair_.older().framebuffer());
+            kit::RestoringFramebuffer fb(bindings, pair_.older().framebuffer());
             x.give(EffectSampler::State, pair_.newest().texture());
             x.stateIter = i;
-            program_.draw(quad, plugin, x);
+            program_.draw(bindings, quad, plugin, x);
         }
         pair_.flip();
     }

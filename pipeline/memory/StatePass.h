@@ -4,6 +4,7 @@
 // the newest as stateTex.
 #pragma once
 
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/effect/EffectInputs.h"
 #include "pipeline/effect/EffectProgram.h"
@@ -29,7 +30,7 @@ public:
     // frame hands every program made from the effect text. `resolution` is the host viewport's size. With
     // `bindPre`, `pre` is given as preTex (0 while the pre target is missing: reads black) and preTexel set from
     // `preSize` when it is there. Leaves the viewport at the state size.
-    void run(const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size resolution,
+    void run(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in, Size resolution,
              int iterations, bool bindPre, GLuint pre, Size preSize);
 
     // stateTex (the newest), stateTexel and stateDt for a later pass (texture 0 and no values without a pair).

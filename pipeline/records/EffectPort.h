@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kit/FrameBindings.h"
 #include "kit/Plugin.h"
 #include "kit/ScreenQuad.h"
 
@@ -19,11 +20,12 @@ public:
 
     // The extension points around the effect pass. Each answers whether the effect has a hook of its own
     // there: only then may GL state the frame keeps a record of have changed, and the frame puts it back.
-    virtual bool afterFieldsHook() = 0;
-    virtual bool beforeDrawHook() = 0;
-    virtual bool afterDrawHook() = 0;
+    // The hook binds its textures through the frame's bindings record.
+    virtual bool afterFieldsHook(kit::FrameBindings& bindings) = 0;
+    virtual bool beforeDrawHook(kit::FrameBindings& bindings) = 0;
+    virtual bool afterDrawHook(kit::FrameBindings& bindings) = 0;
     // Unbinds the textures the effect's hooks bound through the framework; false when there were none.
-    virtual bool unbindHookTextures() = 0;
+    virtual bool unbindHookTextures(kit::FrameBindings& bindings) = 0;
 
 protected:
     ~EffectPort() = default;

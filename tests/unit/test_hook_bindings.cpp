@@ -1,6 +1,6 @@
 // The framework's bookkeeping for an effect's hooks, without GL: handles in declaration order, unknown
-// handles and unresolved programs answer -1, and a texture on a unit a framework sampler uses is refused
-// before any GL call.
+// handles and unresolved programs answer -1, and a texture on a unit a framework sampler uses, or bound
+// outside a hook, is refused before any GL call.
 #include <gtest/gtest.h>
 
 #include "framework/HookBindings.h"
@@ -24,7 +24,9 @@ TEST(HookBindings, HandlesLocationsAndUnits) {
             EXPECT_FALSE(b.bindTexture(unit, 1)) << "unit " << unit;
         }
     }
-    EXPECT_FALSE(b.unbindAll()) << "nothing was bound";
+    EXPECT_FALSE(b.bindTexture(2, 1)) << "a free unit, but outside a hook: no frame to bind through";
+    kit::FrameBindings frame(0);  // no GL call while nothing is selected through it
+    EXPECT_FALSE(b.unbindAll(frame)) << "nothing was bound";
 }
 
 }  // namespace

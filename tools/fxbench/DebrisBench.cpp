@@ -8,6 +8,7 @@
 
 #include "pipeline/debris/Debris.h"
 #include "host/Texture.h"
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/groundwork/RenderTarget.h"
@@ -47,7 +48,7 @@ void uploadPieces(const debris::DebrisState& state, int living) {
 
 void fillAtlas(const debris::DebrisState& state) {
     // Opaque tiles, as cut from an opaque effect output.
-    kit::RestoringFramebuffer fb(state.currentAtlas().framebuffer());
+    kit::RestoringBothFramebuffers fb(state.currentAtlas().framebuffer());
     kit::RestoringViewport keep;
     glViewport(0, 0, debris::kAtlasWidth, debris::kAtlasHeight);
     const GLfloat orange[4] = {0.9f, 0.5f, 0.2f, 1.0f};
@@ -151,16 +152,17 @@ bool benchDebris(int rounds) {
                 uploadPieces(o.debris.state(), kLivingCounts[c]);
                 kit::RestoringViewport keep;
                 double ms[4] = {0.0, 0.0, 0.0, 0.0};
+                kit::FrameBindings passes(kit::boundDrawFramebuffer());
                 timer.begin();
-                o.debris.runSimulation(quad, frame);
+                o.debris.runSimulation(passes, quad, frame);
                 timer.end();
                 ms[0] = timer.milliseconds();
                 timer.begin();
-                o.debris.runAtlas(quad);
+                o.debris.runAtlas(passes, quad);
                 timer.end();
                 ms[1] = timer.milliseconds();
                 timer.begin();
-                o.debris.runTiles(quad, 1.0f / 60.0f);
+                o.debris.runTiles(passes, quad, 1.0f / 60.0f);
                 timer.end();
                 ms[2] = timer.milliseconds();
                 if (r == 0) o.busyTiles[c] = busyTiles(o.debris.tiles().tileGrid());
@@ -169,8 +171,9 @@ bool benchDebris(int rounds) {
                 // As a frame sees this host framebuffer and state (no blending, every channel written).
                 pipeline::HostState host;
                 host.read();
+                kit::FrameBindings bindings(host.drawFramebuffer);
                 timer.begin();
-                o.debris.composite(quad, &host);
+                o.debris.composite(bindings, quad, &host);
                 timer.end();
                 ms[3] = timer.milliseconds();
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);

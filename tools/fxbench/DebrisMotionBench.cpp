@@ -8,6 +8,7 @@
 
 #include "host/Texture.h"
 #include "pipeline/debris/Debris.h"
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/diagnostics/PassTimer.h"
@@ -99,8 +100,9 @@ void timeParts(const debris::Debris& d, const host::HostFramebuffer& fb, uint32_
             pipeline::HostState kept;
             kept.readKeptOut();
             pipeline::ScopedPassState own(kept);
+            kit::FrameBindings bindings(kit::boundDrawFramebuffer());
             timer.begin();
-            d.runTiles(quad, 1.0f / 60.0f);
+            d.runTiles(bindings, quad, 1.0f / 60.0f);
             timer.end();
             tiles[k] = timer.milliseconds();
         }
@@ -108,8 +110,9 @@ void timeParts(const debris::Debris& d, const host::HostFramebuffer& fb, uint32_
         glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
         pipeline::HostState host;
         host.read();
+        kit::FrameBindings bindings(host.drawFramebuffer);
         timer.begin();
-        d.composite(quad, &host);
+        d.composite(bindings, quad, &host);
         timer.end();
         comp[k] = timer.milliseconds();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

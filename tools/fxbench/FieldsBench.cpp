@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/Texture.h"
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/fields/BodyPhysics.h"
 #include "pipeline/records/DecayFactor.h"
@@ -81,12 +82,14 @@ bool benchFields(int rounds) {
         }
     }
     const float dt = 1.0f / 60.0f;
+    const GLint draw = kit::boundDrawFramebuffer();
     for (int r = -1; r < rounds; ++r) {  // round -1 warms the driver's shader variants up
         for (Output& o : outputs) {
             double fieldsMs = 0.0, physicsMs = 0.0;
             for (int part = 0; part < 2; ++part) {
                 (part ? timer : passTimer).begin();
                 for (int i = 0; i < kRunsPerSample; ++i) {
+                    kit::FrameBindings bindings(draw);  // one frame's
                     if (part == 0) {
                         pipeline::MaskField::Inputs in;
                         in.input = o.input[i & 1].name();
@@ -96,12 +99,12 @@ bool benchFields(int rounds) {
                         m.sens = 0.6f;
                         m.decay = pipeline::decayPerFrame(0.92f, dt);
                         m.warmUp = &o.state.motion;
-                        mask.run(quad, o.grid, in, o.state.maskSmooth, &m);
+                        mask.run(bindings, quad, o.grid, in, o.state.maskSmooth, &m);
                     }
-                    physics.run(quad, o.grid.physics(), o.grid.gradient(), o.grid.maskField().newest().texture(), dt,
+                    physics.run(bindings, quad, o.grid.physics(), o.grid.gradient(), o.grid.maskField().newest().texture(), dt,
                                 1.0f, o.state.physics);
                     if (part == 0 && o.large)
-                        inertia.run(quad, o.grid.inertia(),
+                        inertia.run(bindings, quad, o.grid.inertia(),
                                     o.grid.physics().newest(pipeline::FieldGrid::kPhysicsPair).texture(),
                                     pipeline::inertiaAspect(static_cast<int>(o.w), static_cast<int>(o.h)));
                 }

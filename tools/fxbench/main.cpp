@@ -33,6 +33,7 @@
 
 #include "host/GLContext.h"
 #include "host/Texture.h"
+#include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "pipeline/fields/FieldGrid.h"
 #include "pipeline/records/FrameSizes.h"
@@ -95,18 +96,25 @@ bool benchMaskField(int rounds) {
         }
     }
     pipeline::WarmUp warm;
+    const GLint draw = kit::boundDrawFramebuffer();
     for (int r = -1; r < rounds; ++r) {  // round -1 warms the driver's shader variants up
         for (MaskCase& c : cases) {
             pipeline::MaskField::Inputs in;
             in.input = c.input.name();
             in.amin = 0.28f;
             timer.begin();
-            for (int i = 0; i < kRunsPerSample; ++i) passes.run(quad, c.grid, in, warm);
+            for (int i = 0; i < kRunsPerSample; ++i) {
+                kit::FrameBindings bindings(draw);  // one frame's
+                passes.run(bindings, quad, c.grid, in, warm);
+            }
             timer.end();
             const double all = timer.milliseconds() / kRunsPerSample;
             in.maskMode = 2.0f;  // Scope "Full Frame": the downsample finishes the field alone
             timer.begin();
-            for (int i = 0; i < kRunsPerSample; ++i) passes.run(quad, c.grid, in, warm);
+            for (int i = 0; i < kRunsPerSample; ++i) {
+                kit::FrameBindings bindings(draw);  // one frame's
+                passes.run(bindings, quad, c.grid, in, warm);
+            }
             timer.end();
             const double down = timer.milliseconds() / kRunsPerSample;
             if (r >= 0) {

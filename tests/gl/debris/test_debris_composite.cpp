@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "tests/gl/DebrisSupport.h"
 
@@ -58,14 +59,15 @@ protected:
         EXPECT_TRUE(tiles_.ensure(size, height));
         {
             kit::RestoringViewport keep;
-            tiles_.run(testpipe::quad(), state_, t);
+            kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+            tiles_.run(bindings, testpipe::quad(), state_, t);
         }
         debris::CompositeInputs in;
         in.effect = effect;
         in.aspect = aspect;
         in.preset = &materialPreset(preset);
         {
-            kit::RestoringFramebuffer fb(out_.framebuffer());
+            kit::RestoringBothFramebuffers fb(out_.framebuffer());
             glViewport(0, 0, size, height);
             const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             glClearBufferfv(GL_COLOR, 0, zero);  // a pixel left out shows as nothing
@@ -73,7 +75,8 @@ protected:
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             }
-            (with ? *with : composite_).draw(testpipe::quad(), state_, tiles_, in);
+            kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+            (with ? *with : composite_).draw(bindings, testpipe::quad(), state_, tiles_, in);
             glDisable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ZERO);
         }
@@ -218,7 +221,8 @@ TEST_F(DebrisCompositeTest, FlickerIsTheCpuHashBitForBit) {
             t.preset = &materialPreset(kDigital);
             {
                 kit::RestoringViewport keep;
-                tiles_.run(testpipe::quad(), state_, t);
+                kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+                tiles_.run(bindings, testpipe::quad(), state_, t);
             }
             const std::vector<Vec4> rows = testpipe::readBack(tiles_.reachRow());
             for (int i = 0; i < debris::kPieces; ++i) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "tests/gl/DebrisSupport.h"
 #include "tests/unit/DebrisBounds.h"
@@ -34,7 +35,8 @@ protected:
     std::vector<Vec4> rows(const std::vector<Piece>& pieces, const debris::TileInputs& in) {
         testdebris::uploadCurrent(state_, pieces);
         kit::RestoringViewport keep;
-        tiles_.run(testpipe::quad(), state_, in);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        tiles_.run(bindings, testpipe::quad(), state_, in);
         return testpipe::readBack(tiles_.reachRow());
     }
 

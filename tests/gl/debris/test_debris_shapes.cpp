@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "tests/gl/DebrisSupport.h"
 
@@ -282,10 +283,11 @@ protected:
         in.effect = effect;
         in.preset = &m;
         kit::RestoringViewport keep;
-        tiles_.run(testpipe::quad(), state_, t);
-        kit::RestoringFramebuffer fb(out_.framebuffer());
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        tiles_.run(bindings, testpipe::quad(), state_, t);
+        kit::RestoringBothFramebuffers fb(out_.framebuffer());
         glViewport(0, 0, kSize, kSize);
-        composite_.draw(testpipe::quad(), state_, tiles_, in);
+        composite_.draw(bindings, testpipe::quad(), state_, tiles_, in);
         return testpipe::readBack(out_);
     }
     static constexpr int kSize = 200;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/FrameBindings.h"
 #include "tests/gl/DebrisSupport.h"
 
 namespace {
@@ -46,7 +47,8 @@ protected:
         f.maskField = mask.id();
         f.physics = phys.id();
         f.motion = motion ? motion->id() : 0;
-        debris_.simulate(testpipe::quad(), f);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        debris_.simulate(bindings, testpipe::quad(), f);
         return testdebris::readCurrent(debris_.state());
     }
     static debris::DebrisFrame frame(int preset, float amount = 0.0f, float collide = 1.0f, float ground = 1.0f,

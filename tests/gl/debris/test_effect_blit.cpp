@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "tests/gl/DebrisSupport.h"
 
@@ -45,7 +46,7 @@ protected:
 
 // Each state a draw goes through and a blit does not rules the blit out; the host's own state is left.
 TEST_F(EffectBlit, UsedOnlyWhereTheHostStateGivesTheDrawnPicture) {
-    kit::RestoringFramebuffer fb(host_.framebuffer());
+    kit::RestoringBothFramebuffers fb(host_.framebuffer());
     EXPECT_TRUE(debris::blitMatchesDraw(effect_, plainHost()));
 
     struct Case {
@@ -92,7 +93,7 @@ TEST_F(EffectBlit, NotIntoAMultisampledFramebuffer) {
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &fbo);
     {
-        kit::RestoringFramebuffer fb(fbo);
+        kit::RestoringBothFramebuffers fb(fbo);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
         ASSERT_EQ(glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         EXPECT_FALSE(debris::blitEffectOutput(effect_, plainHost()));
@@ -126,7 +127,8 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     d.setPreset(3);  // "Water"
     {
         kit::RestoringViewport keep;
-        d.runTiles(testpipe::quad(), 1.0f / 60.0f);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        d.runTiles(bindings, testpipe::quad(), 1.0f / 60.0f);
     }
 
     pipeline::RenderTarget readSide;
@@ -135,7 +137,7 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     auto composite = [&](const pipeline::HostState* host) {
         pipeline::RenderTarget out;
         EXPECT_TRUE(out.create(kW + 10, kH + 6, format));
-        kit::RestoringFramebuffer fb(out.framebuffer());
+        kit::RestoringBothFramebuffers fb(out.framebuffer());
         const GLfloat grey[4] = {0.25f, 0.25f, 0.25f, 0.25f};  // 64 / 255 once stored
         glClearBufferfv(GL_COLOR, 0, grey);
         kit::RestoringViewport keep;
@@ -147,7 +149,8 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
             asked.readDrawOnly();  // as the frame does at its start
             EXPECT_TRUE(debris::blitMatchesDraw(d.effectTarget(), asked));
         }
-        d.composite(testpipe::quad(), host ? &asked : nullptr);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        d.composite(bindings, testpipe::quad(), host ? &asked : nullptr);
         GLint read = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
         EXPECT_EQ(read, static_cast<GLint>(readSide.framebuffer()));
@@ -177,7 +180,8 @@ TEST(EffectBlitComposite, SamePictureAsTheDrawnCopy) {
     testdebris::uploadCurrent(d.state(), {});  // nothing lives: the effect output alone
     {
         kit::RestoringViewport keep;
-        d.runTiles(testpipe::quad(), 1.0f / 60.0f);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        d.runTiles(bindings, testpipe::quad(), 1.0f / 60.0f);
     }
     const std::vector<Vec4> alone = composite(&host);
     ASSERT_EQ(drawn.size(), alone.size());

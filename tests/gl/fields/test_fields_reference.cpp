@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 
+#include "kit/FrameBindings.h"
 #include "pipeline/fields/BodyPhysics.h"
 #include "pipeline/fields/FieldGrid.h"
 #include "pipeline/fields/FieldSource.h"
@@ -463,7 +464,8 @@ TEST(FieldsAgainstReference, MaskAndMotionFields) {
             m.sens = sens;
             m.decay = decay;
             m.warmUp = &state.motion;
-            passes.run(testpipe::quad(), grid, in, state.maskSmooth, &m);
+            kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+            passes.run(bindings, testpipe::quad(), grid, in, state.maskSmooth, &m);
 
             const float dm = largestDifference(grid.maskField().newest(), field[n ^ 1]);
             const float dv = largestDifference(grid.motion().newest(), mot[n ^ 1]);
@@ -536,7 +538,8 @@ TEST(FieldsAgainstReference, BodyPhysics) {
             });
         ref.flip();
         refWarm.countDown();
-        physics.run(testpipe::quad(), mine, gradient, field.id(), dt, inertia, mineWarm);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        physics.run(bindings, testpipe::quad(), mine, gradient, field.id(), dt, inertia, mineWarm);
         // The spring velocity is the pass's own state (uv per second, up to several): within 2/255 after
         // frames of feedback through half floats; what effects read within 1/255.
         for (size_t pair = 0; pair < 2; ++pair) {
@@ -593,7 +596,8 @@ TEST(FieldsAgainstReference, RevealField) {
         pipeline::Stabilisation::Change change;
         change.framebuffer = reveal.changeFramebuffer(stab.pair().selector());
         change.thr = thr;
-        stab.run(testpipe::quad(), input.id(), 0.28f, stabWarm, &change);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        stab.run(bindings, testpipe::quad(), input.id(), 0.28f, stabWarm, &change);
         const float warm = revealWarm.warm() > 0.5f && stabWarm.warm() > 0.5f ? 1.0f : 0.0f;
         const int n = frame & 1;
         Draw{reference, hist[n ^ 1].framebuffer(), w, h,
@@ -609,7 +613,7 @@ TEST(FieldsAgainstReference, RevealField) {
         pipeline::RevealField::Inputs in;
         in.decay = decay;
         in.warm = warm;
-        reveal.run(testpipe::quad(), in, revealWarm);
+        reveal.run(bindings, testpipe::quad(), in, revealWarm);
         const float d = largestDifference(reveal.pair().newest(), hist[n ^ 1]);
         EXPECT_LE(d, kByte) << "frame " << frame;
         worst = std::max(worst, d);

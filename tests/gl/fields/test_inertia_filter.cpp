@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/ShaderAssembly.h"
+#include "kit/FrameBindings.h"
 #include "pipeline/fields/InertiaFilter.h"
 #include "tests/gl/MotionSupport.h"
 
@@ -45,7 +46,8 @@ TEST(InertiaFilter, TakesTheSameNineTapsAsTheEffectProgram) {
     ASSERT_TRUE(filter.compile());
     RenderTarget inertia;
     ASSERT_TRUE(inertia.create(w, h, GL_RGBA16F));
-    filter.run(testpipe::quad(), inertia, physField.id(), pipeline::inertiaAspect(1920, 1080));
+    kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+    filter.run(bindings, testpipe::quad(), inertia, physField.id(), pipeline::inertiaAspect(1920, 1080));
     const std::vector<Vec4> filtered = testpipe::readBack(inertia);
 
     ShaderHarness fx;
@@ -87,7 +89,8 @@ TEST(InertiaFilter, CentreCountsTwiceOnADiscRoundOnScreen) {
     ASSERT_TRUE(filter.compile());
     RenderTarget out;
     ASSERT_TRUE(out.create(n, n, GL_RGBA16F));
-    filter.run(testpipe::quad(), out, physField.id(), pipeline::inertiaAspect(200, 100));
+    kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+    filter.run(bindings, testpipe::quad(), out, physField.id(), pipeline::inertiaAspect(200, 100));
     const std::vector<Vec4> f = testpipe::readBack(out);
     EXPECT_NEAR(testpipe::texelAt(f, n, 50, 50)[0], 0.2f, 1e-3f);
     EXPECT_NEAR(testpipe::texelAt(f, n, 50, 50)[1], -0.1f, 1e-3f);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kit/FrameBindings.h"
 #include "pipeline/fields/MaskField.h"
 #include "tests/gl/MotionSupport.h"
 
@@ -41,7 +42,8 @@ protected:
         in.lumaKey = lumaKey;
         in.amin = 0.28f;
         pipeline::WarmUp warmUp;  // fresh: the field passes unsmoothed
-        passes_.run(testpipe::quad(), grid_, in, warmUp);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        passes_.run(bindings, testpipe::quad(), grid_, in, warmUp);
         return testpipe::readBack(grid_.maskField().newest());
     }
 
@@ -100,7 +102,8 @@ TEST_F(MaskFieldPasses, ReadsOnlyThePictureInsideMaxUV) {
     in.input = input.id();
     in.maxU = 0.5f;
     pipeline::WarmUp warmUp;
-    passes_.run(testpipe::quad(), grid_, in, warmUp);
+    kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+    passes_.run(bindings, testpipe::quad(), grid_, in, warmUp);
     const std::vector<Vec4> mask = testpipe::readBack(grid_.maskField().newest());
     // The last field column's taps lean into the padding by the input's own filtering; the rest is whole.
     for (int y = 0; y < 16; ++y)
@@ -125,7 +128,8 @@ TEST_F(MaskFieldPasses, BlurKernels) {
     MaskField::Inputs in;
     in.input = input.id();
     pipeline::WarmUp warmUp;
-    passes_.run(testpipe::quad(), grid_, in, warmUp);
+    kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+    passes_.run(bindings, testpipe::quad(), grid_, in, warmUp);
     const std::vector<Vec4> out = testpipe::readBack(grid_.maskField().newest());
 
     float ws = 0, wl = 0;
@@ -158,7 +162,8 @@ TEST_F(MaskFieldPasses, BlurKeepsABorderMaskAtFullValue) {
         MaskField::Inputs in;
         in.input = input.id();
         pipeline::WarmUp warmUp;
-        passes_.run(testpipe::quad(), grid_, in, warmUp);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        passes_.run(bindings, testpipe::quad(), grid_, in, warmUp);
         const std::vector<Vec4> out = testpipe::readBack(grid_.maskField().newest());
         for (int i = 0; i < 6; ++i) {
             const Vec4 v = c.horizontal ? testpipe::texelAt(out, 480, i, 30) : testpipe::texelAt(out, 480, 100, i);
@@ -202,7 +207,8 @@ TEST_F(MaskFieldPasses, SmoothingStepsPerChannel) {
             warmUp.countDown();
             warmUp.countDown();
         }
-        passes_.run(testpipe::quad(), grid_, in, warmUp);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        passes_.run(bindings, testpipe::quad(), grid_, in, warmUp);
         const Vec4 v = testpipe::texelAt(testpipe::readBack(grid_.maskField().newest()), 480, 200, 8);
         for (int ch = 0; ch < 4; ++ch)
             EXPECT_NEAR(v[ch], c.expected[ch], kHalfTolerance) << "mode " << c.mode << " amin " << c.amin << " warm "

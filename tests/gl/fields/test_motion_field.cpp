@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kit/FrameBindings.h"
 #include "pipeline/records/DecayFactor.h"
 #include "pipeline/fields/MaskField.h"
 #include "tests/gl/MotionSupport.h"
@@ -49,7 +50,8 @@ protected:
         m.sens = sens;
         m.decay = decay;
         m.warmUp = &warmUp_;
-        pass_.run(testpipe::quad(), grid_, in, maskWarmUp_, &m);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        pass_.run(bindings, testpipe::quad(), grid_, in, maskWarmUp_, &m);
         return testpipe::readBack(grid_.motion().newest());
     }
     void warmUp() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kit/FrameBindings.h"
 #include "pipeline/fields/BodyPhysics.h"
 #include "pipeline/fields/FieldGrid.h"
 #include "tests/gl/MotionSupport.h"
@@ -55,7 +56,8 @@ protected:
     // One frame; returns the new physics target (rg velocity, ba displacement).
     std::vector<Vec4> frame(const std::vector<Vec4>& mask, float inertia = 1.0f, float dt = kDt) {
         FloatTexture field(kW, kH, mask, true);
-        pass_.run(testpipe::quad(), pairs_, gradient_, field.id(), dt, inertia, warmUp_);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        pass_.run(bindings, testpipe::quad(), pairs_, gradient_, field.id(), dt, inertia, warmUp_);
         return testpipe::readBack(pairs_.newest(FieldGrid::kPhysicsPair));
     }
     std::vector<Vec4> spring() { return testpipe::readBack(pairs_.newest(FieldGrid::kSpringPair)); }

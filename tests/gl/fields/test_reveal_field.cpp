@@ -2,6 +2,7 @@
 // which changes count, the trail, warm-up, and the pair's and program's life cycle.
 #include <gtest/gtest.h>
 
+#include "kit/FrameBindings.h"
 #include "pipeline/fields/RevealField.h"
 #include "pipeline/fields/Stabilisation.h"
 #include "tests/gl/MotionSupport.h"
@@ -41,11 +42,12 @@ protected:
         pipeline::Stabilisation::Change change;
         change.framebuffer = pass_.changeFramebuffer(stab_.pair().selector());
         change.thr = thr;
-        stab_.run(testpipe::quad(), c.id(), 1.0f, stabWarmUp, &change);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        stab_.run(bindings, testpipe::quad(), c.id(), 1.0f, stabWarmUp, &change);
         RevealField::Inputs in;
         in.decay = decay;
         in.warm = warm;
-        pass_.run(testpipe::quad(), in, warmUp_);
+        pass_.run(bindings, testpipe::quad(), in, warmUp_);
         return testpipe::readBack(pass_.pair().newest());
     }
 

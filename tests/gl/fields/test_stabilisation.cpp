@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/FrameBindings.h"
 #include "pipeline/fields/Stabilisation.h"
 #include "tests/gl/PipelineSupport.h"
 
@@ -29,7 +30,8 @@ protected:
     // One frame of a uniform premultiplied input; returns the stabilised texel.
     Vec4 frame(Vec4 premultiplied, float amin = kAmin) {
         FloatTexture input(4, 4, testpipe::uniformTexels(4, 4, premultiplied), true);
-        stab_.run(testpipe::quad(), input.id(), amin, warmUp_);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        stab_.run(bindings, testpipe::quad(), input.id(), amin, warmUp_);
         return testpipe::readBack(stab_.pair().newest())[5];
     }
     void warmUp() {

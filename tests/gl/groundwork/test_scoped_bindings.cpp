@@ -1,14 +1,14 @@
-// Scoped bindings inside a frame that knows the host's bindings: the draw framebuffer is bound alone and
-// restored from the frame's record (not asked of GL), the host's read binding is never touched, nested
-// bindings unwind in order, texture units end unbound with unit 0
-// selected, a host's sampler object is off the units the frame selects until it closes; outside a frame they
-// ask GL as before. The names say what is left: a Restoring binding puts back
-// what was there, a Resetting one leaves 0 whatever was there.
+// Scoped bindings of a frame, through its bindings record: the draw framebuffer is bound alone and restored
+// from the record (not asked of GL), the host's read binding is never touched, nested bindings unwind in
+// order, texture units end unbound with unit 0 selected, a host's sampler object is off the units the frame
+// selects until it closes. Outside a frame, RestoringBothFramebuffers asks GL for both bindings. The names
+// say what is left: a Restoring binding puts back what was there, a Resetting one leaves 0 whatever was there.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "framework/HookBindings.h"
+#include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
 #include "pipeline/groundwork/PassProgram.h"
 #include "pipeline/groundwork/RenderTarget.h"
@@ -48,11 +48,11 @@ TEST_F(ScopedBindings, InsideAFrameFramebuffersComeBackFromTheRecord) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(c.draw));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo(c.read));
         {
-            kit::ScopedFrameBindings frame(static_cast<GLint>(fbo(c.draw)));
+            kit::FrameBindings frame(static_cast<GLint>(fbo(c.draw)));
             {
-                kit::RestoringFramebuffer outer(fbo(2));
+                kit::RestoringFramebuffer outer(frame, fbo(2));
                 {
-                    kit::RestoringFramebuffer inner(fbo(3));
+                    kit::RestoringFramebuffer inner(frame, fbo(3));
                     EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(3))) << c.what;
                 }
                 EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(2))) << c.what;
@@ -63,14 +63,17 @@ TEST_F(ScopedBindings, InsideAFrameFramebuffersComeBackFromTheRecord) {
 
             // What the frame restores is its record, whatever GL holds meanwhile: the record is not re-read.
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(3));
-            { kit::RestoringFramebuffer pass(fbo(2)); }
+            { kit::RestoringFramebuffer pass(frame, fbo(2)); }
             EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.draw))) << c.what;
             EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(c.read))) << c.what;
         }
-        // Outside a frame a scoped binding asks GL.
+        // Outside a frame the scoped binding for both asks GL.
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(1));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo(0));
-        { kit::RestoringFramebuffer pass(fbo(2)); }
+        {
+            kit::RestoringBothFramebuffers made(fbo(2));
+            EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(2))) << c.what;
+        }
         EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(1))) << c.what;
         EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo(0))) << c.what;
     }
@@ -80,25 +83,25 @@ TEST_F(ScopedBindings, TextureUnitsEndUnboundWithUnitZeroSelected) {
     for (const GLuint hostUnit : {0u, 5u}) {
         glActiveTexture(GL_TEXTURE0 + hostUnit);
         {
-            kit::ScopedFrameBindings frame(0);
+            kit::FrameBindings frame(0);
             {
-                kit::ResettingTexture t0(0, tex(0));
-                kit::ResettingTexture t1(1, tex(1));
-                kit::ResettingTexture t2(2, tex(2));
+                kit::ResettingTexture t0(frame, 0, tex(0));
+                kit::ResettingTexture t1(frame, 1, tex(1));
+                kit::ResettingTexture t2(frame, 2, tex(2));
                 // By hand on a further unit, then back to the innermost scoped unit.
-                kit::selectTextureUnit(3);
+                frame.selectTextureUnit(3);
                 glBindTexture(GL_TEXTURE_2D, tex(3));
-                kit::selectTextureUnit(2);
+                frame.selectTextureUnit(2);
                 for (GLuint u = 0; u < 4; ++u) {
                     glActiveTexture(GL_TEXTURE0 + u);
                     EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), static_cast<GLint>(tex(static_cast<int>(u))));
                 }
                 glActiveTexture(GL_TEXTURE0 + 2);  // as the frame knows it
-                kit::selectTextureUnit(3);
+                frame.selectTextureUnit(3);
                 glBindTexture(GL_TEXTURE_2D, 0);
-                kit::selectTextureUnit(2);
+                frame.selectTextureUnit(2);
             }
-            { kit::ResettingTexture again(1, tex(1)); }
+            { kit::ResettingTexture again(frame, 1, tex(1)); }
         }
         EXPECT_EQ(binding(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << "host unit " << hostUnit;
         for (GLuint u = 0; u < 4; ++u) {
@@ -116,38 +119,42 @@ TEST_F(ScopedBindings, HostSamplersAreOffTheUnitsAFrameSelectsUntilItCloses) {
     GLuint samplers[2] = {0, 0};
     glGenSamplers(2, samplers);
     constexpr GLuint kUntouched = 6;
-    const auto samplerOn = [](GLuint unit) {
+    const auto samplerOn = [](GLuint unit, kit::FrameBindings* frame) {
         glActiveTexture(GL_TEXTURE0 + unit);
         const GLint s = binding(GL_SAMPLER_BINDING);
-        kit::forgetTextureUnit();
+        if (frame) frame->forgetTextureUnit();
         return s;
     };
     framework::HookBindings hooks;
     struct Case {
         const char* what;
         GLuint unit;
-        std::function<void()> select;
+        std::function<void(kit::FrameBindings&)> select;
     };
     const Case cases[] = {
-        {"a scoped texture", 1, [&] { kit::ResettingTexture t(1, tex(0)); }},
-        {"selected through the record", 3, [] { kit::selectTextureUnit(3); }},
-        {"selected again by hand", 4, [] { kit::reselectTextureUnit(4); }},
-        {"a hook's texture", 13, [&] { EXPECT_TRUE(hooks.bindTexture(13, tex(0)) && hooks.unbindAll()); }},
+        {"a scoped texture", 1, [&](kit::FrameBindings& f) { kit::ResettingTexture t(f, 1, tex(0)); }},
+        {"selected through the record", 3, [](kit::FrameBindings& f) { f.selectTextureUnit(3); }},
+        {"selected again by hand", 4, [](kit::FrameBindings& f) { f.reselectTextureUnit(4); }},
+        {"a hook's texture", 13,
+         [&](kit::FrameBindings& f) {
+             const framework::HookBindings::InHook inHook(hooks, f);
+             EXPECT_TRUE(hooks.bindTexture(13, tex(0)) && hooks.unbindAll(f));
+         }},
     };
     for (const Case& c : cases) {
         glBindSampler(c.unit, samplers[0]);
         glBindSampler(kUntouched, samplers[1]);
         glActiveTexture(GL_TEXTURE0);
         {
-            kit::ScopedFrameBindings frame(0);
-            c.select();
-            c.select();  // the second time finds it off already
-            EXPECT_EQ(samplerOn(c.unit), 0) << c.what;
-            EXPECT_EQ(samplerOn(kUntouched), static_cast<GLint>(samplers[1])) << c.what;
+            kit::FrameBindings frame(0);
+            c.select(frame);
+            c.select(frame);  // the second time finds it off already
+            EXPECT_EQ(samplerOn(c.unit, &frame), 0) << c.what;
+            EXPECT_EQ(samplerOn(kUntouched, &frame), static_cast<GLint>(samplers[1])) << c.what;
         }
         EXPECT_EQ(binding(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << c.what;
-        EXPECT_EQ(samplerOn(c.unit), static_cast<GLint>(samplers[0])) << c.what << ": the host's sampler back";
-        EXPECT_EQ(samplerOn(kUntouched), static_cast<GLint>(samplers[1])) << c.what;
+        EXPECT_EQ(samplerOn(c.unit, nullptr), static_cast<GLint>(samplers[0])) << c.what << ": the host's sampler back";
+        EXPECT_EQ(samplerOn(kUntouched, nullptr), static_cast<GLint>(samplers[1])) << c.what;
         glBindSampler(c.unit, 0);
         glBindSampler(kUntouched, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -155,8 +162,8 @@ TEST_F(ScopedBindings, HostSamplersAreOffTheUnitsAFrameSelectsUntilItCloses) {
     glDeleteSamplers(2, samplers);
 }
 
-// Outside a frame, with something else bound before each: the restoring ones put it back, the resetting
-// ones leave 0 (no program, no texture on the unit, unit 0 selected).
+// With something else bound before each: the restoring ones put it back, the resetting ones leave 0 (no
+// program, no texture on the unit, unit 0 selected); a frame's texture as well as those outside a frame.
 TEST_F(ScopedBindings, RestoringPutsBackAndResettingLeavesZero) {
     pipeline::PassProgram before, inside;
     const char* fs = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
@@ -167,7 +174,10 @@ TEST_F(ScopedBindings, RestoringPutsBackAndResettingLeavesZero) {
 
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, tex(0));
-    { kit::ResettingTexture t(3, tex(1)); }
+    {
+        kit::FrameBindings frame(kit::boundDrawFramebuffer());
+        kit::ResettingTexture t(frame, 3, tex(1));
+    }
     EXPECT_EQ(binding(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << "resetting: unit 0, not the unit selected before";
     glActiveTexture(GL_TEXTURE3);
     EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), 0) << "resetting: unbound, not the texture bound before";
@@ -177,7 +187,7 @@ TEST_F(ScopedBindings, RestoringPutsBackAndResettingLeavesZero) {
     glViewport(1, 2, 3, 4);
     {
         kit::RestoringViewport keep;
-        kit::RestoringFramebuffer fb(fbo(1));
+        kit::RestoringBothFramebuffers fb(fbo(1));
         glViewport(0, 0, 4, 4);
     }
     GLint vp[4] = {0, 0, 0, 0};
