@@ -57,11 +57,7 @@ ComposedEffect composeEffect(std::vector<kit::Param> ownParams, const std::strin
     switches.preEnabled = features.pre.enabled;
     switches.stateEnabled = features.state.enabled;
     switches.declarations = choices.declarations;
-    AssembledSources sources = assembleSources(effectText, switches);
-    out.effectSource = std::move(sources.effect);
-    features.leanSource = std::move(sources.effectLean);
-    features.preSource = std::move(sources.pre);
-    features.stateSource = std::move(sources.state);
+    out.sources = assembleSources(effectText, switches);
     out.features = std::move(features);
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include "framework/EffectAnnotations.h"
 #include "kit/Param.h"
+#include "pipeline/records/EffectSources.h"
 #include "pipeline/records/FrameFeatures.h"
 
 namespace framework {
@@ -23,7 +24,7 @@ struct EffectChoices {
 
 struct ComposedEffect {
     std::vector<kit::Param> params;  // the effect's own, then the standard ones; display names set
-    std::string effectSource;        // the effect program, for the kit's fragment-shader slot
+    pipeline::EffectSources sources;  // the four programs made from the text
     pipeline::FrameFeatures features;
 };
 

@@ -147,17 +147,17 @@ std::string variantSubstitution(const std::string& effectText) {
     return replaceFirst(effectText, "void main()", "void fxUnusedMainViz()");
 }
 
-AssembledSources assembleSources(const std::string& effectText, const AssemblySwitches& switches) {
-    AssembledSources out;
+pipeline::EffectSources assembleSources(const std::string& effectText, const AssemblySwitches& switches) {
+    pipeline::EffectSources out;
     // Feature lines, globals and the safe-math block are never rewritten: the block keeps its built-ins.
     const std::string libraryAndEffect =
         shaderlib::libraryText() + switches.declarations + kEffectStart + mainProgramSubstitutions(effectText);
     const std::string head = join({featureLines(switches), kFrameworkGlobals, shaderlib::safeMathBlock()});
-    out.effect = head + guardedMathRewrite(libraryAndEffect + kEffectEnd + kWrapperMain);
+    out.full = head + guardedMathRewrite(libraryAndEffect + kEffectEnd + kWrapperMain);
     if (switches.make3D || switches.motionReveal) {
         // Everything the effect wrote compiles as in the full program (it may test FX_MAKE_3D or
         // FX_MOTION_REVEAL itself); only the wrapper's two steps are switched off, right before it.
-        out.effectLean = head + guardedMathRewrite(libraryAndEffect + kLeanWrapperSteps + kEffectEnd + kWrapperMain);
+        out.lean = head + guardedMathRewrite(libraryAndEffect + kLeanWrapperSteps + kEffectEnd + kWrapperMain);
     }
     if (switches.preEnabled) out.pre = variantSource("#define FX_PRE 1\n", effectText, switches.declarations, kPreMain);
     if (switches.stateEnabled) out.state = variantSource("#define FX_STATE 1\n", effectText, switches.declarations, kStateMain);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pipeline/records/EffectSources.h"
+
 namespace framework {
 
 struct AssemblySwitches {
@@ -15,16 +17,6 @@ struct AssemblySwitches {
     // Lines put right before the effect's text in every program (the uniforms of its phases, the rounding of
     // its whole-number parameters); may be empty.
     std::string declarations;
-};
-
-struct AssembledSources {
-    std::string effect;  // handed to the kit as the effect's fragment shader
-    // The same program whose wrapper leaves out the 3D conversion and the motion reveal, for the frames that
-    // use neither: the library and the effect's text see the same feature lines as in the full program.
-    // Empty when the effect program has neither step anyway.
-    std::string effectLean;
-    std::string pre;     // empty unless the pre pass is enabled
-    std::string state;   // empty unless the state pass is enabled
 };
 
 // True when the effect text handles body motion itself ("bodyVel" or "inertia" anywhere in it).
@@ -47,6 +39,6 @@ constexpr int kWrapperLineBase = 200000;
 // What the lean build puts between the effect's text and the wrapper main().
 extern const char* const kLeanWrapperSteps;
 
-AssembledSources assembleSources(const std::string& effectText, const AssemblySwitches& switches);
+pipeline::EffectSources assembleSources(const std::string& effectText, const AssemblySwitches& switches);
 
 }  // namespace framework

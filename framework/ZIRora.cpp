@@ -12,15 +12,9 @@ ZIRora::ZIRora() { setInputFrameLimits(1, 1); }
 ZIRora::~ZIRora() = default;
 
 bool ZIRora::init() {
-    if (!frame_.init()) {
-        reportFailedProgram();
-        return false;
-    }
-    // The pre and state programs exist now: a declared uniform is found in each that uses it.
-    const pipeline::EffectPass& pass = frame_.effectPass();
-    hookBindings_.resolve({&pass.fullProgram().program(), &pass.leanProgram().program(),
-                           &frame_.memory().pre().program().program(), &frame_.memory().state().program().program()});
-    return true;
+    if (frame_.init()) return true;
+    reportFailedProgram();
+    return false;
 }
 
 bool ZIRora::render(const kit::ProcessOpenGLStruct& frame) {
@@ -40,19 +34,19 @@ void ZIRora::clean() {
 // By program name: from the after-fields hook no program is in use, and the value reaches every program
 // made from the effect's text that reads the uniform.
 void ZIRora::setUniform(int handle, float v) const {
-    hookBindings_.forEachUse(handle, [&](GLuint p, GLint at) { glProgramUniform1f(p, at, v); });
+    setDeclared(handle, [&](GLuint p, GLint at) { glProgramUniform1f(p, at, v); });
 }
 
 void ZIRora::setUniform(int handle, float a, float b) const {
-    hookBindings_.forEachUse(handle, [&](GLuint p, GLint at) { glProgramUniform2f(p, at, a, b); });
+    setDeclared(handle, [&](GLuint p, GLint at) { glProgramUniform2f(p, at, a, b); });
 }
 
 void ZIRora::setUniform(int handle, float a, float b, float c, float d) const {
-    hookBindings_.forEachUse(handle, [&](GLuint p, GLint at) { glProgramUniform4f(p, at, a, b, c, d); });
+    setDeclared(handle, [&](GLuint p, GLint at) { glProgramUniform4f(p, at, a, b, c, d); });
 }
 
 void ZIRora::setUniformInt(int handle, int v) const {
-    hookBindings_.forEachUse(handle, [&](GLuint p, GLint at) { glProgramUniform1i(p, at, v); });
+    setDeclared(handle, [&](GLuint p, GLint at) { glProgramUniform1i(p, at, v); });
 }
 
 void ZIRora::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixedHeight) {
@@ -95,10 +89,7 @@ void ZIRora::reportFailedProgram() const {
     const struct {
         const char* name;
         const std::string& source;
-    } programs[] = {{"full", fragmentShaderSource()},
-                    {"lean", features_.leanSource},
-                    {"pre", features_.preSource},
-                    {"state", features_.stateSource}};
+    } programs[] = {{"full", sources_.full}, {"lean", sources_.lean}, {"pre", sources_.pre}, {"state", sources_.state}};
     for (const auto& p : programs) {
         if (p.source.empty()) continue;
         std::string log;
@@ -133,7 +124,7 @@ void ZIRora::setup(const std::string& effectText, const EffectChoices& choices) 
     ComposedEffect composed = composeEffect(params(), effectText, choices, features_);
     for (size_t i = own; i < composed.params.size(); ++i) addParam(composed.params[i]);
     for (uint32_t i = 0; i < paramCount(); ++i) param(i)->setDisplayName(composed.params[i].displayName());
-    setFragmentShader(std::move(composed.effectSource));
+    sources_ = std::move(composed.sources);
     features_ = std::move(composed.features);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/Phases.h"
 #include "kit/Effect.h"
 #include "pipeline/records/EffectPort.h"
+#include "pipeline/records/EffectSources.h"
 #include "pipeline/records/FrameFeatures.h"
 #include "pipeline/frame/FrameSequence.h"
 
@@ -30,9 +31,8 @@ public:
     bool preEnabled() const { return features_.pre.enabled; }
     bool stateEnabled() const { return features_.state.enabled; }
     int historyDepth() const { return features_.history.depth; }
-    const std::string& leanSource() const { return features_.leanSource; }
-    const std::string& preSource() const { return features_.preSource; }
-    const std::string& stateSource() const { return features_.stateSource; }
+    // The programs made from the effect's text (full, lean, pre, state), as the effect set-up assembled them.
+    const pipeline::EffectSources& sources() const { return sources_; }
 
     // The running frame sequence, for tests and tools that look inside an instance.
     const pipeline::FrameSequence& frameSequence() const { return frame_; }
@@ -53,18 +53,17 @@ protected:
     void setupAnnotated(const std::string& effectText, const std::string& fileName = std::string());
 
     // For the hooks (docs/effect-authors.md, "Hooks, programs and GL state"). A uniform of the effect's own
-    // text, declared by name in the constructor; the handle finds it in whichever program the effect pass runs.
+    // text, declared by name in the constructor (before the set-up): the handle finds it in whichever
+    // program made from the text runs, looked up in each once after linking.
     int declareUniform(const std::string& name) { return hookBindings_.declare(name); }
-    // The program the effect pass runs in this frame: the full one, or the lean one when neither the 3D
-    // conversion nor the motion reveal applies. In use during the before-draw and after-draw hooks.
+    // The program the effect pass runs in this frame, in use during the before-draw and after-draw hooks.
     const kit::ShaderProgram& drawProgram() const { return frame_.effectPass().drawProgram().program(); }
-    // Whether this frame runs the lean build.
-    bool leanFrame() const { return frame_.effectPass().leanFrame(); }
-    // The declared uniform's location in drawProgram(); -1 when that program does not use it.
-    GLint uniformLocation(int handle) const { return hookBindings_.location(handle, leanFrame()); }
-    // On every program made from the effect's text that uses the uniform (the effect program and its lean
-    // build, the pre and state programs), from any hook: a value set in afterFields() reaches the pre and
-    // state passes and the effect pass of this frame. Nothing for a program that does not use it.
+    // The declared uniform's location in drawProgram(), for a call of the hook's own on the program in use;
+    // -1 when that program does not use it. Ask it in the hook that uses it.
+    GLint uniformLocation(int handle) const { return frame_.effectPass().drawProgram().uniforms().declared(handle); }
+    // On every program made from the effect's text that uses the uniform, from any hook: a value set in
+    // afterFields() reaches this frame's pre, state and effect passes, one set in beforeDraw() the draw that
+    // follows. Nothing for a program that does not use it.
     void setUniform(int handle, float v) const;
     void setUniform(int handle, float a, float b) const;
     void setUniform(int handle, float a, float b, float c, float d) const;
@@ -89,7 +88,8 @@ private:
 
     // What the frame sequence sees of the effect.
     const kit::Plugin& plugin() const override { return *this; }
-    const std::string& effectSource() const override { return fragmentShaderSource(); }
+    const pipeline::EffectSources& effectSources() const override { return sources_; }
+    const std::vector<std::string>& declaredUniforms() const override { return hookBindings_.declared(); }
     const kit::ScreenQuad& screenQuad() const override { return quad_; }
 
     bool afterFieldsHook(kit::FrameBindings& bindings) override { return runHook(bindings, &ZIRora::afterFields); }
@@ -105,6 +105,11 @@ private:
 
     void setup(const std::string& effectText, const EffectChoices& choices);
     void reportFailedProgram() const;
+    // Calls set(program, location) on every program made from the text that uses the declared uniform.
+    template <typename Set>
+    void setDeclared(int handle, Set set) const {
+        for (const pipeline::EffectProgram* p : frame_.effectPrograms()) p->setDeclared(handle, set);
+    }
 
     HookBindings hookBindings_;
     Phases phases_;
@@ -112,6 +117,7 @@ private:
     bool ownHook_ = false;
     std::string fileName_;  // the effect's text as its author knows it, for messages
     pipeline::FrameFeatures features_;
+    pipeline::EffectSources sources_;
     pipeline::FrameSequence frame_{*this, features_};
 };
 

@@ -167,11 +167,11 @@ int run(const Options& o) {
     if (!o.glslang.empty()) {
         const framework::ComposedEffect composed = framework::composeAnnotated(d, text);
         const std::string prelude = kit::effectFragmentPrelude(composed.params);
-        bool compiled = checkProgram(o, shown, "full", prelude + composed.effectSource);
-        if (!composed.features.leanSource.empty()) compiled = checkProgram(o, shown, "lean", prelude + composed.features.leanSource) && compiled;
-        if (!composed.features.preSource.empty()) compiled = checkProgram(o, shown, "pre", prelude + composed.features.preSource) && compiled;
-        if (!composed.features.stateSource.empty())
-            compiled = checkProgram(o, shown, "state", prelude + composed.features.stateSource) && compiled;
+        bool compiled = checkProgram(o, shown, "full", prelude + composed.sources.full);
+        if (!composed.sources.lean.empty()) compiled = checkProgram(o, shown, "lean", prelude + composed.sources.lean) && compiled;
+        if (!composed.sources.pre.empty()) compiled = checkProgram(o, shown, "pre", prelude + composed.sources.pre) && compiled;
+        if (!composed.sources.state.empty())
+            compiled = checkProgram(o, shown, "state", prelude + composed.sources.state) && compiled;
         if (!compiled) return 1;
     }
     if (!writeFile(o.out, registration(o, shown, text, d))) {

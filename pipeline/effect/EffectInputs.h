@@ -1,6 +1,7 @@
 // What the framework hands one draw of a program made from the effect text: a texture for each sampler
-// whose feature gives one in this pass, and the framework's values. The effect pass, the pre pass and the
-// state pass each fill one; EffectProgram::bind() sends it.
+// whose feature gives one in this pass, and the framework's values. The frame builds one per frame for
+// every such program; the pre and state passes draw with a copy of their own sizes, the effect pass with the
+// same record and its own textures added. EffectProgram::bind() sends it.
 #pragma once
 
 #include <array>

@@ -4,12 +4,14 @@
 
 namespace pipeline {
 
-bool EffectPass::compile(const std::string& source, const std::string& leanSource) {
+bool EffectPass::compile() {
     lean_ = false;
     studio3D_.resolve(effect_.plugin(), "Studio_3D");
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers_);
-    if (!program_.compile(effect_.plugin(), source)) return false;
-    return leanSource.empty() || leanProgram_.compile(effect_.plugin(), leanSource);
+    const EffectSources& sources = effect_.effectSources();
+    const std::vector<std::string>& declared = effect_.declaredUniforms();
+    if (!program_.compile(effect_.plugin(), sources.full, declared)) return false;
+    return sources.lean.empty() || leanProgram_.compile(effect_.plugin(), sources.lean, declared);
 }
 
 void EffectPass::release() {

@@ -24,9 +24,9 @@ public:
     EffectPass(const EffectPass&) = delete;
     EffectPass& operator=(const EffectPass&) = delete;
 
-    // Initialise hook, before every other program: the effect program and, when `leanSource` is not empty,
-    // its lean build. Either failing fails (the compiler's log reported).
-    bool compile(const std::string& source, const std::string& leanSource);
+    // Initialise hook, before every other program: the effect program and, when the effect has one, its lean
+    // build, from the effect's sources. Either failing fails (the compiler's log reported).
+    bool compile();
     // Clean-up hook.
     void release();
 

@@ -5,32 +5,34 @@
 
 namespace pipeline {
 
-bool EffectProgram::compile(const kit::Plugin& plugin, const std::string& source) {
+bool EffectProgram::compile(const kit::Plugin& plugin, const std::string& source,
+                            const std::vector<std::string>& declared) {
     release();
     if (!kit::compileBehindPrelude(program_, plugin.params(), source)) return false;
     countGLCreation();
-    kit_.resolve(program_, plugin.params());
-    values_.resolve(program_);
-    // Sampler units are program state: set once here, by program name.
-    for (const SamplerPlace& p : kSamplerPlaces) {
-        const GLint at = program_.location(p.name);
-        samplers_[static_cast<size_t>(p.sampler)] = at;
-        if (at >= 0) glProgramUniform1i(program_.id(), at, static_cast<GLint>(p.unit));
-    }
+    uniforms_.resolve(program_, plugin.params(), declared);
     return true;
 }
 
 void EffectProgram::release() {
     program_.release();
-    kit_.forget();
-    values_.forget();
-    samplers_ = filled(-1);
+    uniforms_.forget();
 }
 
 void EffectProgram::bind(kit::FrameBindings& bindings, const kit::Plugin& plugin, const EffectInputs& in) const {
     glUseProgram(program_.id());
-    kit_.set(plugin, in.resolutionX, in.resolutionY);
-    const Values& v = values_;
+    const EffectUniforms& v = uniforms_;
+    v.resolution.set(in.resolutionX, in.resolutionY);
+    v.time.set(plugin.clock().time());
+    v.deltaTime.set(plugin.clock().deltaTime());
+    v.frame.setInt(plugin.clock().frame());
+    v.bpm.set(plugin.bpm());
+    v.phase.set(plugin.barPhase());
+    const std::vector<kit::Param>& ps = plugin.params();
+    for (size_t i = 0; i < ps.size(); ++i) {
+        const GLint at = v.param(i);
+        if (at >= 0) glUniform1f(at, ps[i].value());
+    }
     v.maxUV.set(in.maxU, in.maxV);
     v.fieldTexel.set(in.fieldTexelX, in.fieldTexelY);
     v.beatClock.set(in.beatClock);

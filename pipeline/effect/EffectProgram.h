@@ -1,31 +1,33 @@
 // One program made from the effect text: the effect program or its lean build (the effect pass), the pre or
-// the state program (effect memory). Compiled behind the kit's prelude with the kit's vertex shader; the
-// kit's uniforms and the framework's values are looked up once after linking, each from its one table, and
-// its samplers are pointed at their units of the unit map once. bind() is the one routine that hands a
-// program made from the effect text what the framework gives it.
+// the state program (effect memory). Compiled behind the kit's prelude with the kit's vertex shader; every
+// name the frame or the effect's hooks look up in it is in its one table (EffectUniforms), resolved once
+// after linking. bind() is the one routine that hands a program made from the effect text what the
+// framework gives it.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "kit/Effect.h"
 #include "kit/FrameBindings.h"
 #include "kit/ScreenQuad.h"
 #include "kit/Shader.h"
-#include "kit/UniformTable.h"
 #include "pipeline/effect/EffectInputs.h"
+#include "pipeline/effect/EffectUniforms.h"
 
 namespace pipeline {
 
 class EffectProgram {
 public:
-    // Reports compiler errors the kit's way; false leaves no program.
-    bool compile(const kit::Plugin& plugin, const std::string& source);
+    // Reports compiler errors the kit's way; false leaves no program. `declared` names the uniforms the
+    // effect declared for its hooks, in declaration order.
+    bool compile(const kit::Plugin& plugin, const std::string& source, const std::vector<std::string>& declared);
     void release();
     bool ready() const { return program_.ready(); }
     const kit::ShaderProgram& program() const { return program_; }
+    const EffectUniforms& uniforms() const { return uniforms_; }
 
-    // Uses the program, sets the kit's uniforms (`resolution` from `in`) and the framework's values of `in`,
+    // Uses the program, sets the prelude's values (`resolution` from `in`) and the framework's values of `in`,
     // and binds each given texture whose sampler the program uses, on its unit. Nothing for a name the
     // program does not use.
     void bind(kit::FrameBindings& bindings, const kit::Plugin& plugin, const EffectInputs& in) const;
@@ -36,33 +38,19 @@ public:
     void draw(kit::FrameBindings& bindings, const kit::ScreenQuad& quad, const kit::Plugin& plugin, const EffectInputs& in) const;
 
     // Whether the program reads a sampler of the unit map.
-    bool samples(EffectSampler s) const { return samplers_[static_cast<size_t>(s)] >= 0; }
+    bool samples(EffectSampler s) const { return uniforms_.sampler(s).used(); }
+
+    // Calls set(program, location) when the program uses the declared uniform `handle`: by program name, so
+    // no program need be in use.
+    template <typename Set>
+    void setDeclared(int handle, Set set) const {
+        const GLint at = uniforms_.declared(handle);
+        if (at >= 0) set(program_.id(), at);
+    }
 
 private:
-    // The framework's values, as the shader library declares them.
-    struct Values : kit::UniformTable {
-        kit::Uniform maxUV{*this, "maxUV"};
-        kit::Uniform fieldTexel{*this, "fieldTexel"};
-        kit::Uniform beatClock{*this, "beatClock"};
-        kit::Uniform fxInertiaPre{*this, "fxInertiaPre"};
-        kit::Uniform preTexel{*this, "preTexel"};
-        kit::Uniform stateTexel{*this, "stateTexel"};
-        kit::Uniform stateDt{*this, "stateDt"};
-        kit::Uniform stateIter{*this, "stateIter"};
-        kit::Uniform echoAge{*this, "echoAge"};
-        kit::Uniform echoCount{*this, "echoCount"};
-    };
-
     kit::ShaderProgram program_;
-    kit::KitUniforms kit_;
-    Values values_;
-    std::array<GLint, kEffectSamplers> samplers_ = filled(-1);
-
-    static std::array<GLint, kEffectSamplers> filled(GLint v) {
-        std::array<GLint, kEffectSamplers> a{};
-        a.fill(v);
-        return a;
-    }
+    EffectUniforms uniforms_;
 };
 
 }  // namespace pipeline

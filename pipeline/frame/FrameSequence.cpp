@@ -27,7 +27,7 @@ bool FrameSequence::init() {
     params_.resolve(effect_.plugin());
     // The effect program and its lean build first, then the internal programs in their fixed order (state,
     // pre and echo capture after motion). The reveal program is compiled on the first frame that wants it.
-    return effectPass_.compile(effect_.effectSource(), features_.leanSource) && maskField_.compileDownsample() &&
+    return effectPass_.compile() && maskField_.compileDownsample() &&
            maskField_.compileBlur() && (!features_.motionField || maskField_.compileMotion()) && memory_.compile() &&
            physics_.compile() && stabilisation_.compile() && (!features_.genericInertia || inertiaFilter_.compile());
 }
@@ -93,20 +93,23 @@ bool FrameSequence::renderSteps(Frame& frame, FrameValues& f) {
     restoreHostViewport(f);
     effectPass_.afterFields(bindings, host, f.viewport);
 
+    // What every program made from the effect text reads this frame, built once: the memory passes' programs
+    // read it as it is, the effect pass with its own textures and values added.
+    EffectInputs in = frameInputs(f);
+
     // 9-11. Effect memory: echo capture, pre pass, state passes, for the services the effect switched on.
-    const EffectInputs memoryInputs = memory_.inputs(f, fieldGrid_, frameState_.bars);
     segment(Segment::Hist);
-    memory_.runHistory(bindings, memoryInputs, f, host);
+    memory_.runHistory(bindings, in, f, host);
     segment(Segment::Pre);
-    memory_.runPre(bindings, memoryInputs, f, host);
+    memory_.runPre(bindings, in, f, host);
     segment(Segment::State);
-    memory_.runState(bindings, memoryInputs, f, host);
+    memory_.runState(bindings, in, f, host);
 
     // 12-13. The effect pass: into the debris effect target in a debris frame, else at the render size when
     // below full scale.
     segment(Segment::Main);
     chooseEffectTarget(host, f);
-    runEffectPass(bindings, host, f);
+    runEffectPass(bindings, host, f, in);
 
     // 14. Upscaling copy into the host's framebuffer.
     segment(Segment::Blit);
@@ -300,7 +303,22 @@ void FrameSequence::chooseEffectTarget(const HostState& host, FrameValues& f) {
     f.scaledTarget = true;
 }
 
-void FrameSequence::runEffectPass(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f) {
+EffectInputs FrameSequence::frameInputs(const FrameValues& f) {
+    EffectInputs in;
+    in.give(EffectSampler::Input, f.input);
+    in.give(EffectSampler::MaskField, fieldGrid_.maskField().newest().texture());
+    if (features_.motionField) in.give(EffectSampler::MotionField, fieldGrid_.motion().newest().texture());
+    in.give(EffectSampler::PhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
+    in.maxU = f.maxU;
+    in.maxV = f.maxV;
+    in.fieldTexelX = 1.0f / static_cast<float>(kFieldWidth);
+    in.fieldTexelY = 1.0f / static_cast<float>(f.fieldHeight);
+    // The bar count advances once a frame whether or not a program reads it; every pass sees the same count.
+    in.beatClock = frameState_.bars.advance(effect_.plugin().barPhase());
+    return in;
+}
+
+void FrameSequence::runEffectPass(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f, EffectInputs& in) {
     // Into the plug-in's own targets the host's state stays out; into the host's framebuffer it applies.
     std::optional<ScopedPassState> own;
     std::optional<kit::RestoringFramebuffer> scaled;
@@ -315,11 +333,6 @@ void FrameSequence::runEffectPass(kit::FrameBindings& bindings, const HostState&
         glClearBufferfv(GL_COLOR, 0, kTransparent);
     }
 
-    EffectInputs in;
-    in.give(EffectSampler::Input, f.input);
-    in.give(EffectSampler::MaskField, fieldGrid_.maskField().newest().texture());
-    if (features_.motionField) in.give(EffectSampler::MotionField, fieldGrid_.motion().newest().texture());
-    in.give(EffectSampler::PhysField, fieldGrid_.physics().newest(FieldGrid::kPhysicsPair).texture());
     // The wrapper reads the reveal whenever it is wanted: without a reveal pair it reads texture 0 (no
     // movement), never a texture the host left on that unit. The lean program has no reveal step.
     if (features_.motionReveal) in.give(EffectSampler::RevealField, revealField_.exists() ? revealField_.newest() : 0);
@@ -327,12 +340,6 @@ void FrameSequence::runEffectPass(kit::FrameBindings& bindings, const HostState&
     // The size the pass draws at: its own target's, else the host's viewport as the kit records it.
     in.resolutionX = target ? static_cast<float>(f.render.width) : kit::viewportResolutionX(effect_.plugin());
     in.resolutionY = target ? static_cast<float>(f.render.height) : kit::viewportResolutionY(effect_.plugin());
-    in.maxU = f.maxU;
-    in.maxV = f.maxV;
-    in.fieldTexelX = 1.0f / static_cast<float>(kFieldWidth);
-    in.fieldTexelY = 1.0f / static_cast<float>(f.fieldHeight);
-    // The bar count advances whether or not the program reads it.
-    in.beatClock = frameState_.bars.advance(effect_.plugin().barPhase());
     if (features_.genericInertia) in.inertiaPre = f.largeOutput ? 1.0f : 0.0f;
     memory_.giveTo(in);
     effectPass_.run(bindings, quad(), in, host, f.viewport, target);

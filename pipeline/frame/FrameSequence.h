@@ -3,6 +3,8 @@
 // GL objects are made in the hooks only, never by construction or destruction.
 #pragma once
 
+#include <array>
+
 #include "pipeline/debris/Debris.h"
 #include "pipeline/diagnostics/PerfLog.h"
 #include "kit/FFGLTypes.h"
@@ -50,6 +52,12 @@ public:
     const EffectMemory& memory() const { return memory_; }
     const debris::Debris& debris() const { return debris_; }
     const EffectPass& effectPass() const { return effectPass_; }
+    // Every program made from the effect text: the effect program, its lean build, the pre and the state
+    // program (one the effect has not, or that is not compiled, is not ready).
+    std::array<const EffectProgram*, 4> effectPrograms() const {
+        return {&effectPass_.fullProgram(), &effectPass_.leanProgram(), &memory_.pre().program(),
+                &memory_.state().program()};
+    }
 
 private:
     // The steps of a frame, in the order render() runs them, with the frame open; each that keeps the
@@ -63,8 +71,9 @@ private:
     void runReveal(kit::FrameBindings& bindings);
     void runFieldsSegment(kit::FrameBindings& bindings, const FrameValues& f);
     void runPhysics(kit::FrameBindings& bindings, const FrameValues& f);
+    EffectInputs frameInputs(const FrameValues& f);
     void chooseEffectTarget(const HostState& host, FrameValues& f);
-    void runEffectPass(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f);
+    void runEffectPass(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f, EffectInputs& in);
     void runOutputCopy(kit::FrameBindings& bindings, const FrameValues& f);
     void runDebris(kit::FrameBindings& bindings, const HostState& host, const FrameValues& f);
     static void restoreHostViewport(const FrameValues& f);

@@ -10,8 +10,10 @@ void restoreViewport(const FrameValues& f) { glViewport(f.viewport[0], f.viewpor
 
 bool EffectMemory::compile() {
     delay_.resolve(effect_.plugin(), "Delay");
-    if (features_.state.enabled && !state_.compile(effect_.plugin(), features_.stateSource)) return false;
-    if (features_.pre.enabled && !pre_.compile(effect_.plugin(), features_.preSource)) return false;
+    const EffectSources& sources = effect_.effectSources();
+    const std::vector<std::string>& declared = effect_.declaredUniforms();
+    if (features_.state.enabled && !state_.compile(effect_.plugin(), sources.state, declared)) return false;
+    if (features_.pre.enabled && !pre_.compile(effect_.plugin(), sources.pre, declared)) return false;
     return !historyOn() || echo_.compile();
 }
 
@@ -19,20 +21,6 @@ void EffectMemory::release() {
     state_.release();
     pre_.release();
     echo_.release();
-}
-
-EffectInputs EffectMemory::inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const {
-    EffectInputs in;
-    in.give(EffectSampler::Input, f.input);
-    in.give(EffectSampler::MaskField, grid.maskField().newest().texture());
-    if (features_.motionField) in.give(EffectSampler::MotionField, grid.motion().newest().texture());
-    in.give(EffectSampler::PhysField, grid.physics().newest(FieldGrid::kPhysicsPair).texture());
-    in.maxU = f.maxU;
-    in.maxV = f.maxV;
-    in.fieldTexelX = 1.0f / static_cast<float>(kFieldWidth);
-    in.fieldTexelY = 1.0f / static_cast<float>(f.fieldHeight > 0 ? f.fieldHeight : 1);
-    in.beatClock = bars.peek(effect_.plugin().barPhase());
-    return in;
 }
 
 void EffectMemory::runHistory(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host) {

@@ -7,7 +7,6 @@
 #include "pipeline/effect/EffectInputs.h"
 #include "pipeline/memory/EchoHistory.h"
 #include "pipeline/records/EffectPort.h"
-#include "pipeline/fields/FieldGrid.h"
 #include "pipeline/records/FrameFeatures.h"
 #include "pipeline/records/FrameParams.h"
 #include "pipeline/records/FrameTiming.h"
@@ -31,12 +30,9 @@ public:
     // Clean-up hook: programs, targets, recorded sizes, the write index and the last times.
     void release();
 
-    // What the pre and state passes read this frame, as every program made from the effect text: after the
-    // fields segment, before the bar step.
-    EffectInputs inputs(const FrameValues& f, const FieldGrid& grid, const BarClock& bars) const;
-
-    // The "hist", "pre" and "state" segments. Each keeps the state of the frame's record `host` out of its
-    // passes and restores the host viewport.
+    // The "hist", "pre" and "state" segments, with the frame's inputs of every program made from the effect
+    // text (built once, after the fields segment). Each keeps the state of the frame's record `host` out of
+    // its passes and restores the host viewport.
     void runHistory(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host);
     void runPre(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host);
     void runState(kit::FrameBindings& bindings, const EffectInputs& in, const FrameValues& f, const HostState& host);

@@ -15,7 +15,9 @@ namespace pipeline {
 class PrePass {
 public:
     // The effect's pre variant, compiled behind the kit's prelude.
-    bool compile(const kit::Plugin& plugin, const std::string& source) { return program_.compile(plugin, source); }
+    bool compile(const kit::Plugin& plugin, const std::string& source, const std::vector<std::string>& declared) {
+        return program_.compile(plugin, source, declared);
+    }
     // Program and target; the recorded size returns to 0 x 0.
     void release();
 

@@ -17,7 +17,9 @@ namespace pipeline {
 class StatePass {
 public:
     // The effect's state variant, compiled behind the kit's prelude.
-    bool compile(const kit::Plugin& plugin, const std::string& source) { return program_.compile(plugin, source); }
+    bool compile(const kit::Plugin& plugin, const std::string& source, const std::vector<std::string>& declared) {
+        return program_.compile(plugin, source, declared);
+    }
     // Program, pair and clock; the recorded size returns to 0 x 0 and the selector to 0.
     void release();
 

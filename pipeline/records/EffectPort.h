@@ -1,12 +1,15 @@
-// How the frame sequence reaches the effect it runs: the host's values and parameters, the effect's source
-// and quad, and the three extension points around the effect pass. Nothing else of the effect.
+// How the frame sequence reaches the effect it runs: the host's values and parameters, the sources of the
+// programs made from its text with the names of its declared uniforms, its quad, and the three extension
+// points around the effect pass. Nothing else of the effect.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/FrameBindings.h"
 #include "kit/Plugin.h"
 #include "kit/ScreenQuad.h"
+#include "pipeline/records/EffectSources.h"
 
 namespace pipeline {
 
@@ -14,8 +17,11 @@ class EffectPort {
 public:
     // Parameters, host time, bar phase and viewport of the instance.
     virtual const kit::Plugin& plugin() const = 0;
-    // The effect program's fragment source, as the effect set-up assembled it for the kit.
-    virtual const std::string& effectSource() const = 0;
+    // The four programs made from the effect text, as the effect set-up assembled them.
+    virtual const EffectSources& effectSources() const = 0;
+    // The uniforms of its own text the effect declared for its hooks, in declaration order (a handle is a place
+    // in this list); complete before the initialise hook.
+    virtual const std::vector<std::string>& declaredUniforms() const = 0;
     virtual const kit::ScreenQuad& screenQuad() const = 0;
 
     // The extension points around the effect pass. Each answers whether the effect has a hook of its own

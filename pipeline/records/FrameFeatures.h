@@ -1,8 +1,6 @@
 // The effect's feature switches as its set-up left them; they decide which passes a frame runs.
 #pragma once
 
-#include <string>
-
 namespace pipeline {
 
 struct PreSettings {
@@ -33,11 +31,6 @@ struct FrameFeatures {
     PreSettings pre;
     StateSettings state;
     HistorySettings history;
-    // The effect program's lean build (no 3D conversion, no motion reveal), empty when the effect program has
-    // neither step anyway.
-    std::string leanSource;
-    std::string preSource;    // assembled pre program, empty without the pre pass
-    std::string stateSource;  // assembled state program, empty without the state pass
 };
 
 }  // namespace pipeline

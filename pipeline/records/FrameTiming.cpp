@@ -35,6 +35,4 @@ float BarClock::advance(float phase) {
     return bars_ + phase;
 }
 
-float BarClock::peek(float phase) const { return bars_ + usablePhase(phase); }
-
 }  // namespace pipeline

@@ -20,10 +20,9 @@ class BarClock {
 public:
     static constexpr float kBarPeriod = 1024.0f;
 
-    // The effect pass's step: a drop of the phase by more than half a bar counts a bar. Returns beatClock.
+    // The frame's step, once before the first program made from the effect text: a drop of the phase by more
+    // than half a bar counts a bar. Returns beatClock.
     float advance(float phase);
-    // beatClock without counting, for passes earlier in the frame.
-    float peek(float phase) const;
     float bars() const { return bars_; }
     void reset() {
         bars_ = 0.0f;

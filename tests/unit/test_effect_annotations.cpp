@@ -139,7 +139,7 @@ TEST(EffectAnnotations, ComposedEffectFollowsTheAnnotations) {
     EXPECT_EQ(c.features.pre.fixedWidth, 64);
     EXPECT_EQ(c.features.state.iterations, 2);
     EXPECT_EQ(c.features.history.depth, 3);
-    for (const std::string* src : {&c.effectSource, &c.features.preSource, &c.features.stateSource}) {
+    for (const std::string* src : {&c.sources.full, &c.sources.pre, &c.sources.state}) {
         EXPECT_NE(src->find("#define Segments clamp(floor(Segments + 0.5), 2.0, 16.0)\n"), std::string::npos);
         EXPECT_NE(src->find("#define Mirror (Mirror > 0.5 ? 1.0 : 0.0)\n"), std::string::npos);
         EXPECT_NE(src->find("uniform float SpinPhase;\n\n#line 100001 1\n// A test effect."), std::string::npos);

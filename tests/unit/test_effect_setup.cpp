@@ -129,8 +129,8 @@ TEST(EffectSetup, GenericInertiaFollowsTheText) {
 TEST(EffectSetup, MemorySourcesOnlyWhenEnabled) {
     ProbeConfig none;
     ProbeFx plain(none);
-    EXPECT_TRUE(plain.preSource().empty());
-    EXPECT_TRUE(plain.stateSource().empty());
+    EXPECT_TRUE(plain.sources().pre.empty());
+    EXPECT_TRUE(plain.sources().state.empty());
 
     ProbeConfig both;
     both.text = "vec4 fxPre(vec2 uv) { return vec4(uv, 0.0, 1.0); }\n"
@@ -143,8 +143,8 @@ TEST(EffectSetup, MemorySourcesOnlyWhenEnabled) {
     EXPECT_TRUE(memory.preEnabled());
     EXPECT_TRUE(memory.stateEnabled());
     EXPECT_EQ(memory.historyDepth(), 4);
-    EXPECT_NE(memory.preSource().find("#define FX_PRE 1"), std::string::npos);
-    EXPECT_NE(memory.stateSource().find("#define FX_STATE 1"), std::string::npos);
+    EXPECT_NE(memory.sources().pre.find("#define FX_PRE 1"), std::string::npos);
+    EXPECT_NE(memory.sources().state.find("#define FX_STATE 1"), std::string::npos);
 }
 
 // Without a context GLEW's entry points are null: any GL call from construction or destruction

@@ -1,7 +1,9 @@
-// The framework's bookkeeping for an effect's hooks, without GL: handles in declaration order, unknown
-// handles and unresolved programs answer -1, and a texture on a unit a framework sampler uses, or bound
-// outside a hook, is refused before any GL call.
+// The framework's bookkeeping for an effect's hooks, without GL: handles in declaration order, and a texture
+// on a unit a framework sampler uses, or bound outside a hook, is refused before any GL call.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "framework/HookBindings.h"
 
@@ -11,11 +13,7 @@ TEST(HookBindings, HandlesLocationsAndUnits) {
     framework::HookBindings b;
     EXPECT_EQ(b.declare("hookGain"), 0);
     EXPECT_EQ(b.declare("hookTex"), 1);
-    for (bool lean : {false, true}) {
-        EXPECT_EQ(b.location(0, lean), -1) << "not resolved yet";
-        EXPECT_EQ(b.location(2, lean), -1);
-        EXPECT_EQ(b.location(-1, lean), -1);
-    }
+    EXPECT_EQ(b.declared(), (std::vector<std::string>{"hookGain", "hookTex"}));
     // Every unit a framework sampler is bound to is refused; only 2, 7, 13 and 14 are the effect's.
     for (GLuint unit = 0; unit < 20; ++unit) {
         const bool free = unit == 2 || unit == 7 || unit == 13 || unit == 14;

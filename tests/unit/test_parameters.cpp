@@ -80,11 +80,11 @@ TEST(DadiriParameters, SwitchesAndSources) {
     EXPECT_FALSE(fx.preEnabled());
     EXPECT_FALSE(fx.stateEnabled());
     EXPECT_EQ(fx.historyDepth(), 0);
-    EXPECT_TRUE(fx.preSource().empty());
-    EXPECT_TRUE(fx.stateSource().empty());
+    EXPECT_TRUE(fx.sources().pre.empty());
+    EXPECT_TRUE(fx.sources().state.empty());
     EXPECT_EQ(fx.minInputFrames(), 1u);
     EXPECT_EQ(fx.maxInputFrames(), 1u);
-    EXPECT_NE(fx.fragmentShaderSource().find("void fxMainViz()"), std::string::npos);
+    EXPECT_NE(fx.sources().full.find("void fxMainViz()"), std::string::npos);
 }
 
 TEST(DadiriParameters, NonFiniteValuesStoredAsDefaultOrNearerEnd) {

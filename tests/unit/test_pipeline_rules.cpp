@@ -124,9 +124,8 @@ TEST(PipelineRules, BarClockCountsWrapsOfMoreThanHalfABar) {
     EXPECT_FLOAT_EQ(clock.advance(0.6f), 0.6f);
     EXPECT_FLOAT_EQ(clock.advance(0.1f), 0.1f);  // a drop of 0.5 is no wrap
     EXPECT_FLOAT_EQ(clock.advance(0.95f), 0.95f);
-    EXPECT_FLOAT_EQ(clock.peek(0.02f), 0.02f);   // earlier passes do not count
     EXPECT_FLOAT_EQ(clock.advance(0.02f), 1.02f);
-    EXPECT_FLOAT_EQ(clock.peek(0.5f), 1.5f);
+    EXPECT_FLOAT_EQ(clock.advance(0.5f), 1.5f);
     EXPECT_FLOAT_EQ(clock.advance(kNaN), 1.0f);  // a phase that is not a number counts as 0
     clock.reset();
     EXPECT_FLOAT_EQ(clock.advance(0.3f), 0.3f);

@@ -93,14 +93,14 @@ AssemblySwitches dadiriSwitches() {
 
 TEST(ShaderAssembly, DadiriLayout) {
     const std::string text = dadiri::kDadiri;
-    const framework::AssembledSources src = assembleSources(text, dadiriSwitches());
+    const pipeline::EffectSources src = assembleSources(text, dadiriSwitches());
     const std::string head =
         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n"
         "vec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
         "uniform float fxInertiaPre;\n";
-    ASSERT_EQ(src.effect.substr(0, head.size()), head);
-    EXPECT_EQ(src.effect.compare(head.size(), shaderlib::safeMathBlock().size(), shaderlib::safeMathBlock()), 0);
-    const std::string rest = src.effect.substr(head.size() + shaderlib::safeMathBlock().size());
+    ASSERT_EQ(src.full.substr(0, head.size()), head);
+    EXPECT_EQ(src.full.compare(head.size(), shaderlib::safeMathBlock().size(), shaderlib::safeMathBlock()), 0);
+    const std::string rest = src.full.substr(head.size() + shaderlib::safeMathBlock().size());
     EXPECT_EQ(rest.rfind("// ---------------------------------------------------------------- ZevER common", 0), 0u);
     EXPECT_TRUE(src.pre.empty());
     EXPECT_TRUE(src.state.empty());
@@ -114,7 +114,7 @@ TEST(ShaderAssembly, DadiriLayout) {
 
 TEST(ShaderAssembly, FeatureLinesFollowSwitches) {
     AssemblySwitches off;
-    const std::string e = assembleSources("void main() {}", off).effect;
+    const std::string e = assembleSources("void main() {}", off).full;
     EXPECT_EQ(e.rfind("#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 0\n", 0), 0u);
 }
 
@@ -123,7 +123,7 @@ TEST(ShaderAssembly, PreAndStateSources) {
     s.preEnabled = true;
     s.stateEnabled = true;
     const std::string text = "vec4 fxPre(vec2 p) { return vec4(pow(p.x, 2.0)); }\nvoid main() { x = i_uv; }\n";
-    const framework::AssembledSources src = assembleSources(text, s);
+    const pipeline::EffectSources src = assembleSources(text, s);
     const std::string preHead = "#define FX_PRE 1\nvec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n";
     ASSERT_EQ(src.pre.substr(0, preHead.size()), preHead);
     EXPECT_EQ(src.pre.compare(preHead.size(), shaderlib::safeMathBlock().size(), shaderlib::safeMathBlock()), 0);
@@ -152,26 +152,26 @@ TEST(ShaderAssembly, LeanSourceSwitchesOffOnlyTheWrappersSteps) {
             AssemblySwitches s = dadiriSwitches();
             s.make3D = c.make3D;
             s.motionReveal = c.reveal;
-            const framework::AssembledSources src = assembleSources(text, s);
-            const size_t at = src.effect.find(wrapperStart);
+            const pipeline::EffectSources src = assembleSources(text, s);
+            const size_t at = src.full.find(wrapperStart);
             ASSERT_NE(at, std::string::npos);
-            std::string expected = src.effect;
+            std::string expected = src.full;
             expected.insert(at, framework::kLeanWrapperSteps);
-            EXPECT_EQ(src.effectLean, expected) << "3D " << c.make3D << ", reveal " << c.reveal;
+            EXPECT_EQ(src.lean, expected) << "3D " << c.make3D << ", reveal " << c.reveal;
             // The feature lines the effect's text sees are the full program's.
-            const size_t lines = src.effect.find("vec2 fxUV = vec2(0.0);");
-            EXPECT_EQ(src.effectLean.substr(0, lines), src.effect.substr(0, lines));
+            const size_t lines = src.full.find("vec2 fxUV = vec2(0.0);");
+            EXPECT_EQ(src.lean.substr(0, lines), src.full.substr(0, lines));
         }
     AssemblySwitches neither = dadiriSwitches();
     neither.make3D = false;
     neither.motionReveal = false;
-    EXPECT_TRUE(assembleSources(dadiri::kDadiri, neither).effectLean.empty());
+    EXPECT_TRUE(assembleSources(dadiri::kDadiri, neither).lean.empty());
 }
 
 // Every call of the seven built-ins after the safe-math block is guarded, the library and the wrapper
 // included.
 TEST(ShaderAssembly, NoUnguardedCallOutsideSafeMath) {
-    const std::string effect = assembleSources(dadiri::kDadiri, dadiriSwitches()).effect;
+    const std::string effect = assembleSources(dadiri::kDadiri, dadiriSwitches()).full;
     const size_t at = effect.find(shaderlib::safeMathBlock());
     ASSERT_NE(at, std::string::npos);
     const std::string outside = effect.substr(0, at) + effect.substr(at + shaderlib::safeMathBlock().size());

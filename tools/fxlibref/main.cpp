@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
 
     framework::AssemblySwitches on;
     on.genericInertia = on.motionReveal = on.make3D = on.preEnabled = on.stateEnabled = true;
-    const framework::AssembledSources sources = framework::assembleSources("", on);
-    const fxlibref::FrontLines front{kit::effectFragmentPrelude({}), frontOf(sources.effect), frontOf(sources.pre),
+    const pipeline::EffectSources sources = framework::assembleSources("", on);
+    const fxlibref::FrontLines front{kit::effectFragmentPrelude({}), frontOf(sources.full), frontOf(sources.pre),
                                      frontOf(sources.state)};
     const std::string page = fxlibref::writeReference(front, files);
 

@@ -105,10 +105,10 @@ std::string LiveFile::check() const {
     const struct {
         const char* name;
         const std::string& source;
-    } programs[] = {{"full", fx.effectSource},
-                    {"lean", fx.features.leanSource},
-                    {"pre", fx.features.preSource},
-                    {"state", fx.features.stateSource}};
+    } programs[] = {{"full", fx.sources.full},
+                    {"lean", fx.sources.lean},
+                    {"pre", fx.sources.pre},
+                    {"state", fx.sources.state}};
     for (const auto& p : programs) {
         if (p.source.empty()) continue;
         const std::string log = compileErrors(prelude + p.source);

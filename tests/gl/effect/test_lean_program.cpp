@@ -26,10 +26,10 @@ float largestDifference(const std::vector<Vec4>& a, const std::vector<Vec4>& b) 
 TEST(LeanProgram, DadiriDrawsTheFullProgramsPictureOnlyWhereNeitherStepApplies) {
     ZI_REQUIRE_GL();
     dadiri::Dadiri fx;
-    ASSERT_FALSE(fx.leanSource().empty());
+    ASSERT_FALSE(fx.sources().lean.empty());
     ShaderHarness full(fx.params()), lean(fx.params());
-    ASSERT_TRUE(full.buildRaw(fx.fragmentShaderSource())) << full.log();
-    ASSERT_TRUE(lean.buildRaw(fx.leanSource())) << lean.log();
+    ASSERT_TRUE(full.buildRaw(fx.sources().full)) << full.log();
+    ASSERT_TRUE(lean.buildRaw(fx.sources().lean)) << lean.log();
 
     // A textured picture with a soft alpha edge, a mask with structure and a still reveal field.
     const int w = 24, hh = 12;
@@ -90,7 +90,7 @@ public:
         const int i = findParamIndex(name);
         return i >= 0 && setParamValue(static_cast<uint32_t>(i), value);
     }
-    bool ranLean() const { return leanFrame(); }
+    bool ranLean() const { return frameSequence().effectPass().leanFrame(); }
     bool hasLean() const { return frameSequence().effectPass().leanProgram().ready(); }
 };
 

@@ -64,11 +64,11 @@ TEST(ProgramWarnings, CorrectEffectsCompileWithoutAWord) {
         const char* what;
         std::string source;
     } programs[] = {
-        {"full", prelude + fx.effectSource},
-        {"lean", prelude + fx.features.leanSource},
-        {"pre", prelude + fx.features.preSource},
-        {"state", prelude + fx.features.stateSource},
-        {"Dadiri", kit::effectFragmentPrelude(dadiri.params()) + dadiri.fragmentShaderSource()},
+        {"full", prelude + fx.sources.full},
+        {"lean", prelude + fx.sources.lean},
+        {"pre", prelude + fx.sources.pre},
+        {"state", prelude + fx.sources.state},
+        {"Dadiri", kit::effectFragmentPrelude(dadiri.params()) + dadiri.sources().full},
     };
     for (const auto& p : programs) {
         ASSERT_FALSE(p.source.empty()) << p.what;
@@ -92,7 +92,7 @@ TEST(ProgramWarnings, BrokenTextIsReportedOnTheEffectsLines) {
     for (const auto& c : cases) {
         const framework::ComposedEffect fx = framework::composeAnnotated(framework::readAnnotations(c.text).description, c.text);
         bool ok = true;
-        const std::string log = compileLog(kit::effectFragmentPrelude(fx.params) + fx.effectSource, ok);
+        const std::string log = compileLog(kit::effectFragmentPrelude(fx.params) + fx.sources.full, ok);
         EXPECT_FALSE(ok);
         EXPECT_NE(framework::mapCompilerLog(log, "warn.glsl").find(c.line), std::string::npos) << log;
     }

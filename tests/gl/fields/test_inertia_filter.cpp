@@ -28,7 +28,7 @@ float shiftOf(const Vec4& p, int axis) { return (p[static_cast<size_t>(axis)] - 
 std::string wrappedCoordinateFx() {
     framework::AssemblySwitches s;
     s.genericInertia = true;
-    return framework::assembleSources(kCoordinateFx, s).effect;
+    return framework::assembleSources(kCoordinateFx, s).full;
 }
 
 TEST(InertiaFilter, TakesTheSameNineTapsAsTheEffectProgram) {

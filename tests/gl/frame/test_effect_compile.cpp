@@ -19,14 +19,14 @@ TEST(EffectCompile, DadiriCompilesAndLinks) {
     dadiri::Dadiri fx;
     ASSERT_EQ(fx.params().size(), 23u);
     ShaderHarness h(fx.params());
-    ASSERT_TRUE(h.buildRaw(fx.fragmentShaderSource())) << h.log();
+    ASSERT_TRUE(h.buildRaw(fx.sources().full)) << h.log();
 }
 
 TEST(EffectCompile, DadiriDefaultsDrawOpaqueValidColour) {
     ZI_REQUIRE_GL();
     dadiri::Dadiri fx;
     ShaderHarness h(fx.params());
-    ASSERT_TRUE(h.buildRaw(fx.fragmentShaderSource())) << h.log();
+    ASSERT_TRUE(h.buildRaw(fx.sources().full)) << h.log();
 
     // A small gradient input, half transparent on the right: with "Full Frame" the whole picture is
     // glitched and opaque whatever the input alpha.
@@ -69,7 +69,7 @@ TEST(EffectCompile, DadiriSubjectAndBackground) {
     ZI_REQUIRE_GL();
     dadiri::Dadiri fx;
     ShaderHarness h(fx.params());
-    ASSERT_TRUE(h.buildRaw(fx.fragmentShaderSource())) << h.log();
+    ASSERT_TRUE(h.buildRaw(fx.sources().full)) << h.log();
     std::vector<Vec4> texels;
     for (int x = 0; x < 8; ++x) texels.push_back(x < 4 ? Vec4{0.8f, 0.7f, 0.6f, 1} : Vec4{0.05f, 0.05f, 0.05f, 1});
     FloatTexture input(8, 1, texels);
@@ -127,8 +127,8 @@ TEST(EffectCompile, FeatureCombinationsAndVariants) {
         s.make3D = bits & 2;
         s.motionReveal = bits & 4;
         s.preEnabled = s.stateEnabled = bits == 7;
-        const framework::AssembledSources src = framework::assembleSources(text, s);
-        EXPECT_TRUE(h.buildRaw(src.effect)) << "switches " << bits << ": " << h.log();
+        const pipeline::EffectSources src = framework::assembleSources(text, s);
+        EXPECT_TRUE(h.buildRaw(src.full)) << "switches " << bits << ": " << h.log();
         if (bits == 7) {
             EXPECT_TRUE(h.buildRaw(src.pre)) << "pre: " << h.log();
             EXPECT_TRUE(h.buildRaw(src.state)) << "state: " << h.log();
@@ -143,7 +143,7 @@ TEST(EffectCompile, EntryPointWithTwoBlanksFails) {
     framework::AssemblySwitches s;
     s.genericInertia = s.make3D = s.motionReveal = true;
     ShaderHarness h;
-    EXPECT_FALSE(h.buildRaw(framework::assembleSources("void  main()\n{\n    fragColor = vec4(1.0);\n}\n", s).effect));
+    EXPECT_FALSE(h.buildRaw(framework::assembleSources("void  main()\n{\n    fragColor = vec4(1.0);\n}\n", s).full));
 }
 
 // The wrapper main(): the effect is drawn from the coordinate displaced by the body's spring, then the
@@ -157,7 +157,7 @@ TEST(EffectWrapper, InertiaDisplacementAndReveal) {
     const std::string text =
         "void main()\n{\n    fragColor = vec4(vec2(0.5) + (i_uv - fxUV0) / maxUV * 10.0, 0.0, 1.0);\n}\n";
     ShaderHarness h;
-    ASSERT_TRUE(h.buildRaw(framework::assembleSources(text, s).effect)) << h.log();
+    ASSERT_TRUE(h.buildRaw(framework::assembleSources(text, s).full)) << h.log();
     FloatTexture phys(1, 1, {Vec4{0, 0, 0.01f, -0.004f}});     // spring displacement (0.01, -0.004) uv
     FloatTexture inertia(1, 1, {Vec4{-0.03f, 0.0f, 0, 1}});    // pre-filtered, longer than 0.02
     FloatTexture still(1, 1, {Vec4{0, 0, 0, 0}});
