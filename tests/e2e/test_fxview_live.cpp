@@ -91,6 +91,10 @@ TEST(FxviewLive, ReloadsGoodSavesAndKeepsTheLastGoodProgramOnABrokenOne) {
     editor.join();
     EXPECT_EQ(view.exitCode, 0) << view.output;
     EXPECT_NE(view.output.find(effect.string() + ":8"), std::string::npos) << "the broken line is not named:\n" << view.output;
+    // Only the good save reaches the screen, and fxview says how long after it was written.
+    const size_t shown = view.output.find("save shown ");
+    EXPECT_NE(shown, std::string::npos) << view.output;
+    EXPECT_EQ(view.output.find("save shown ", shown + 1), std::string::npos) << view.output;
 
     const struct {
         const char* file;

@@ -1,5 +1,7 @@
 #include "tools/fxview/LiveFile.h"
 
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,6 +49,8 @@ std::string compileErrors(const std::string& source) {
     return log.empty() ? "does not compile" : log;
 }
 
+double wallSeconds(const struct timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9; }
+
 }  // namespace
 
 bool LiveFile::open(const std::string& glslPath, const std::string& livePlugin, std::string* error) {
@@ -81,7 +85,7 @@ bool LiveFile::stageBinary(std::string* copyPath, std::string* error) {
 }
 
 bool LiveFile::saved(double now) {
-    if (!active() || now - lastLook_ < 0.25) return false;
+    if (!active() || now - lastLook_ < 0.1) return false;
     lastLook_ = now;
     std::error_code ec;
     const fs::file_time_type stamp = fs::last_write_time(path_, ec);
@@ -90,7 +94,15 @@ bool LiveFile::saved(double now) {
     if (ec || (stamp == stamp_ && size == size_)) return false;
     stamp_ = stamp;
     size_ = size;
+    struct stat st {};
+    savedAt_ = ::stat(path_.c_str(), &st) == 0 ? wallSeconds(st.st_mtim) : 0.0;
     return true;
+}
+
+double LiveFile::secondsSinceSaved() const {
+    struct timespec now {};
+    if (savedAt_ <= 0.0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return 0.0;
+    return wallSeconds(now) - savedAt_;
 }
 
 std::string LiveFile::check() const {

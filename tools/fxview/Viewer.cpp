@@ -172,6 +172,13 @@ ExitCode Viewer::run() {
             break;
         }
         glfwSwapBuffers(window_);
+        if (saveToShow_) {
+            // From the file's save to its first frame on screen: the looks at the file, the check, the
+            // fresh binary and one frame.
+            glFinish();
+            saveToShow_ = false;
+            log_ << "fxview: save shown " << live_.secondsSinceSaved() << " s after it was written\n";
+        }
         ++loops_;
     }
 
@@ -298,6 +305,7 @@ void Viewer::reloadLive() {
     }
     liveError_.clear();
     message_ = "reloaded " + live_.path();
+    saveToShow_ = true;
 }
 
 bool Viewer::makeInstance(std::string* error) {

@@ -108,6 +108,7 @@ private:
     double waitSaveUntil_ = -1.0;      // a script's wait-save command waits for a save of the live file until then
     uint32_t savesHandled_ = 0;        // saves of the live file checked (and loaded when good)
     uint32_t savesWaited_ = 0;         // of those, the ones a wait-save has already ended on
+    bool saveToShow_ = false;          // a good save is loaded: the next frame on screen is its first
     uint64_t loops_ = 0;
     mutable uint32_t saves_ = 0;
 };
