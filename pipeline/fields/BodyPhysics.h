@@ -30,7 +30,9 @@ private:
     struct Uniforms : kit::UniformTable {
         kit::Sampler fieldTex{*this, "fieldTex", 0};
         kit::Sampler physTex{*this, "physTex", 1};
-        kit::Sampler physVTex{*this, "physVTex", 2};
+        // Units the effect pass reads as well (0, 1, 3, 5; EffectUnits.h): a frame asks the host's sampler
+        // on every unit it selects, one question each, so the fields add no unit of their own.
+        kit::Sampler physVTex{*this, "physVTex", 5};
         kit::Sampler gradTex{*this, "gradTex", 3};
         kit::Uniform fieldTexel{*this, "fieldTexel"};
         kit::Uniform gradTexel{*this, "gradTexel"};
@@ -41,7 +43,7 @@ private:
     };
     struct GradientUniforms : kit::UniformTable {
         kit::Sampler fieldTex{*this, "fieldTex", 0};
-        kit::Sampler physVTex{*this, "physVTex", 2};
+        kit::Sampler physVTex{*this, "physVTex", 5};
         kit::Uniform fieldTexel{*this, "fieldTexel"};
         kit::Uniform pad{*this, "pad"};  // an int here
         kit::Uniform dt{*this, "dt"};

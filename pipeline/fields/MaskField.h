@@ -49,7 +49,7 @@ private:
         struct Uniforms : kit::UniformTable {
             kit::Sampler inputTexture{*this, "inputTexture", 0};
             kit::Sampler fieldPrev{*this, "fieldPrev", 1};    // at Scope "Full Frame"
-            kit::Sampler motionPrev{*this, "motionPrev", 2};  // with the motion field
+            kit::Sampler motionPrev{*this, "motionPrev", 3};  // with the motion field (the effect's unit for it)
             kit::Uniform maxUV{*this, "maxUV"};
             kit::Uniform fieldTexel{*this, "fieldTexel"};
             kit::Uniform maskMode{*this, "maskMode"};

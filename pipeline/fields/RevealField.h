@@ -54,7 +54,7 @@ public:
 private:
     struct Uniforms : kit::UniformTable {
         kit::Sampler changeTex{*this, "changeTex", 0};
-        kit::Sampler histTex{*this, "histTex", 2};
+        kit::Sampler histTex{*this, "histTex", 6};  // the effect's unit for the reveal field
         kit::Uniform texel{*this, "texel"};
         kit::Uniform decay{*this, "decay"};
         kit::Uniform warm{*this, "warm"};

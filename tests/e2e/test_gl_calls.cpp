@@ -2,7 +2,8 @@
 // host's state is asked for in one burst at the frame's start (at most eleven questions, whatever the passes
 // and whatever the host left on, one more for each texture unit the frame selects: the sampler object bound
 // there, one for an input texture the host did not hand over in the frame before, five for what a debris
-// frame's blit skips), no uniform goes to a location the program lacks, no unit or texture is selected twice.
+// frame's blit skips), at most sixteen in all but in a debris frame, however the host hands its input; no
+// uniform goes to a location the program lacks, no unit or texture is selected twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,13 +27,14 @@ TEST_F(GLCalls, SteadyFrameAsksTheHostStateOnceAndSendsNothingInVain) {
         bool twoInputs;  // the host hands over two textures in turn
         float material;  // 0 "None"
         uint64_t mostQuestions;  // but for the units' samplers
+        uint64_t mostInAll;      // the units' samplers included; 0: no cap
     };
     const Case cases[] = {
-        {"defaults at full scale", 0.0f, 0.0f, 1.0f, false, false, 0.0f, 11},
-        {"3D and reveal, at 50%", 0.6f, 1.0f, 3.0f, false, false, 0.0f, 11},
-        {"host blending, scissor, depth, culling, a colour mask and lines on", 0.6f, 1.0f, 3.0f, true, false, 0.0f, 11},
-        {"two input textures in turn", 0.0f, 0.0f, 1.0f, false, true, 0.0f, 12},
-        {"debris", 0.0f, 0.0f, 1.0f, false, false, 1.0f, 16},
+        {"defaults at full scale", 0.0f, 0.0f, 1.0f, false, false, 0.0f, 11, 16},
+        {"3D and reveal, at 50%", 0.6f, 1.0f, 3.0f, false, false, 0.0f, 11, 16},
+        {"host blending, scissor, depth, culling, a colour mask and lines on", 0.6f, 1.0f, 3.0f, true, false, 0.0f, 11, 16},
+        {"two input textures in turn", 0.0f, 0.0f, 1.0f, false, true, 0.0f, 12, 16},
+        {"debris", 0.0f, 0.0f, 1.0f, false, false, 1.0f, 16, 0},
     };
     const uint32_t w = 160, h = 90;
     host::InputTexture inputs[2];
@@ -78,6 +80,9 @@ TEST_F(GLCalls, SteadyFrameAsksTheHostStateOnceAndSendsNothingInVain) {
         EXPECT_GE(counts.draws, 4u) << "the frame was counted";
         EXPECT_GT(counts.unitsSelected, 0u);
         EXPECT_LE(counts.stateQueries, c.mostQuestions + counts.unitsSelected);
+        if (c.mostInAll) {
+            EXPECT_LE(counts.stateQueries, c.mostInAll) << counts.unitsSelected << " units";
+        }
         EXPECT_EQ(counts.queryBursts, 1u) << "runs of questions";
         EXPECT_EQ(counts.uniformsAtMinusOne, 0u);
         EXPECT_EQ(counts.redundantActiveTexture, 0u);
