@@ -21,6 +21,8 @@ bool ZIRora::render(const kit::ProcessOpenGLStruct& frame) {
     if (phases_.count() > 0) {
         for (size_t i = 0; i < paramValues_.size(); ++i) paramValues_[i] = param(static_cast<uint32_t>(i))->value();
         phases_.advance(clock().deltaTime(), paramValues_.data(), static_cast<int>(paramValues_.size()));
+        // A phase's uniform is a declared one: its handle is a row of every program's table, so this frame's
+        // value reaches the pre, state and effect programs by the same path as a hook's.
         for (int i = 0; i < phases_.count(); ++i) setUniform(phases_.handle(i), static_cast<float>(phases_.value(i)));
     }
     return frame_.render(frame);
