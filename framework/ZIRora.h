@@ -53,7 +53,7 @@ protected:
     void setupAnnotated(const std::string& effectText, const std::string& fileName = std::string());
 
     // For the hooks (docs/effect-authors.md, "Hooks, programs and GL state"). A uniform of the effect's own
-    // text, declared by name in the constructor (before the set-up): the handle finds it in whichever
+    // text, declared by name in the constructor: the handle finds it in whichever
     // program made from the text runs, looked up in each once after linking.
     int declareUniform(const std::string& name) { return hookBindings_.declare(name); }
     // The program the effect pass runs in this frame, in use during the before-draw and after-draw hooks.

@@ -149,6 +149,21 @@ TEST(EffectMemoryPre, RenderSizeResolutionTexelKitUniformsAndClamp) {
     EXPECT_EQ(testpipe::readBack(rig.memory().state().pair().newest())[0 * 64 + 60][0], 64.0f);
 }
 
+// The frame steps the bar clock once, before its first pass: on the frame the host's bar phase wraps, the
+// pre pass reads the bar already counted, as the effect pass does.
+TEST(EffectMemoryPre, ReadsTheFramesBeatClockOnTheFrameABarWraps) {
+    REQUIRE_PIPELINE_GL();
+    MemoryRig rig;
+    ASSERT_TRUE(rig.start(64, 32));
+    const float phases[] = {0.5f, 0.95f, 0.02f, 0.3f};
+    const float beatClocks[] = {0.5f, 0.95f, 1.02f, 1.3f};
+    for (int n = 0; n < 4; ++n) {
+        rig.fx.setBeatInfo(120.0f, phases[n]);
+        ASSERT_TRUE(rig.frame(0.5 + n / 60.0, n + 1));
+        EXPECT_NEAR(rig.cell(1)[1], beatClocks[n], 1e-3f) << "bar phase " << phases[n];
+    }
+}
+
 TEST(EffectMemoryPre, AFixedSizeIsFloat32WhateverTheOutput) {
     REQUIRE_PIPELINE_GL();
     MemoryRig rig(256, 256);
