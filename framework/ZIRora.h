@@ -53,8 +53,8 @@ protected:
     void setupAnnotated(const std::string& effectText, const std::string& fileName = std::string());
 
     // For the hooks (docs/effect-authors.md, "Hooks, programs and GL state"). A uniform of the effect's own
-    // text, declared by name in the constructor: the handle finds it in whichever
-    // program made from the text runs, looked up in each once after linking.
+    // text, declared by name in the constructor: the handle finds it in whichever program made from the text
+    // runs, looked up in each once after linking.
     int declareUniform(const std::string& name) { return hookBindings_.declare(name); }
     // The program the effect pass runs in this frame, in use during the before-draw and after-draw hooks.
     const kit::ShaderProgram& drawProgram() const { return frame_.effectPass().drawProgram().program(); }
