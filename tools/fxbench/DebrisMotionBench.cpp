@@ -177,7 +177,7 @@ bool runMaterial(uint32_t w, uint32_t h, float material, Figures& out) {
 
 }  // namespace
 
-bool benchDebrisMotion(bool with2160) {
+bool benchDebrisMotion(bool with2160, const std::string& material) {
     if (!diagnostics::passTimer().enabled()) {
         std::fprintf(stderr, "fxbench: the debris-motion case reads the plug-in's pass times: FX_PASS_TIMES must "
                              "be set when fxbench starts\n");
@@ -193,7 +193,10 @@ bool benchDebrisMotion(bool with2160) {
         std::printf("  %-10s %9s %9s %8s %9s %8s %11s %9s %9s %9s\n", "material", "effect", "debris", "deb/eff", "frame",
                     "/None", "busy tiles", "pcs/tile", "tiles*", "comp*");
         Figures none;
+        bool named = material.empty();
         for (size_t m = 0; m < std::size(kMaterials); ++m) {
+            if (m > 0 && !material.empty() && material != kMaterials[m]) continue;
+            if (m > 0) named = true;
             Figures f;
             if (!runMaterial(w, h, kMaterialOption[m], f)) return false;
             if (m == 0) none = f;
@@ -201,6 +204,10 @@ bool benchDebrisMotion(bool with2160) {
                         f.debris, f.main > 0 ? f.debris / f.main : 0.0, f.sum, none.sum > 0 ? f.sum / none.sum : 0.0,
                         f.busyTiles, f.tiles, f.piecesPerBusyTile, f.reachAndTiles, f.composite);
             std::fflush(stdout);
+        }
+        if (!named) {
+            std::fprintf(stderr, "fxbench: no material \"%s\"\n", material.c_str());
+            return false;
         }
     }
     return true;

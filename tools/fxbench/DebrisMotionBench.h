@@ -6,9 +6,12 @@
 // and the pieces per busy tile.
 #pragma once
 
+#include <string>
+
 namespace fxbench {
 
-// FX_PASS_TIMES must have been set when the process started (main starts itself again with it).
-bool benchDebrisMotion(bool with2160);
+// FX_PASS_TIMES must have been set when the process started (main starts itself again with it). A material
+// named (as the host lists it) is timed alone after "None"; an empty name times all.
+bool benchDebrisMotion(bool with2160, const std::string& material = std::string());
 
 }  // namespace fxbench

@@ -1,7 +1,7 @@
 // fxbench: GPU time of frame-pipeline passes at several output sizes, measured side by side in one run
 // (sizes interleaved round by round), reported as medians and ratios.
 //
-//   fxbench [--rounds N] [--full] [--only mask|effect|fields|debris|debris-motion]
+//   fxbench [--rounds N] [--full] [--only mask|effect|fields|debris|debris-motion] [--material NAME]
 //   fxbench --compare OLD.so [--plugin NEW.so] [--rounds N] [--motion]
 //
 // mask field  the mask passes for Scope "Person" (downsample, two blurs, the second smoothing) and "Full Frame"
@@ -226,7 +226,7 @@ bool benchEffectPass(int rounds, bool withFull) {
 }
 
 const char* const kUsage =
-    "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris|debris-motion]\n"
+    "usage: fxbench [--rounds N] [--full] [--only mask|effect|fields|debris|debris-motion] [--material NAME]\n"
     "       fxbench --compare OLD.so [--plugin NEW.so] [--rounds N] [--motion]\n"
     "GPU times of the frame pipeline's passes, as medians and ratios within one run (needs an X display).\n"
     "  --rounds N         rounds per case, sizes interleaved round by round (7)\n"
@@ -235,6 +235,7 @@ const char* const kUsage =
     "                     debris-motion (only when asked: every material under a fast subject, 1080p)\n"
     "  --full             the effect section also times Render_Scale \"Full\" on 7680x4320; debris-motion\n"
     "                     adds 3840x2160\n"
+    "  --material NAME    debris-motion times \"None\" and this material alone (e.g. \"Gas Fire\")\n"
     "  --compare OLD.so   this build's plug-in beside OLD.so: whole frames and segments at three sizes, the GL\n"
     "                     calls of a steady frame and whether the pictures agree\n"
     "  --plugin NEW.so    the plug-in to compare with OLD.so (default: the ZizEdovov of this build)\n"
@@ -250,6 +251,7 @@ int main(int argc, char** argv) {
     bool motion = false;
     std::string only;
     std::string compareWith;
+    std::string material;
     std::string plugin = ZI_DEFAULT_PLUGIN;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -263,6 +265,8 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--full") == 0) {
             withFull = true;
+        } else if (std::strcmp(argv[i], "--material") == 0 && i + 1 < argc) {
+            material = argv[++i];
         } else if (std::strcmp(argv[i], "--motion") == 0) {
             motion = true;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc &&
@@ -289,7 +293,7 @@ int main(int argc, char** argv) {
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (!compareWith.empty()) return fxbench::benchCompare(compareWith, plugin, rounds, motion) ? 0 : 1;
-    if (only == "debris-motion") return fxbench::benchDebrisMotion(withFull) ? 0 : 1;
+    if (only == "debris-motion") return fxbench::benchDebrisMotion(withFull, material) ? 0 : 1;
     const auto wanted = [&only](const char* section) { return only.empty() || only == section; };
     const bool ok = (!wanted("mask") || benchMaskField(rounds)) &&
                     (!wanted("effect") || benchEffectPass(rounds, withFull)) &&
