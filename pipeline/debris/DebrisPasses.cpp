@@ -1,5 +1,6 @@
 #include "pipeline/debris/DebrisPasses.h"
 
+#include <algorithm>
 #include <string>
 
 #include "pipeline/debris/DebrisTiles.h"
@@ -73,12 +74,17 @@ bool DebrisComposite::compile(const std::string& prefix, bool everyPiece) {
     const std::string vertex = withPrefix(kDebrisTileQuads, prefix);
     bool made = true;
     if (everyPiece) {
-        made = pieces_[0].compile(vertex, withPrefix(kDebrisComposite, prefix + "\n#define EVERY_PIECE"));
+        made = pieces_[0][0].compile(vertex, withPrefix(kDebrisComposite, prefix + "\n#define EVERY_PIECE"));
     } else {
         made = plain_.compile(vertex, withPrefix(kDebrisComposite, prefix + "\n#define PLAIN_TILES"));
-        for (int shape = 0; shape < kShapes && made; ++shape)
-            made = pieces_[shape].compile(
-                vertex, withPrefix(kDebrisComposite, prefix + "\n#define SHAPE " + std::to_string(shape)));
+        for (int k = 0; k < kPrograms && made; ++k) {
+            const bool selfLit = k == kShapes;
+            const std::string shape =
+                "\n#define SHAPE " + std::to_string(selfLit ? kPuffShape : k) + (selfLit ? "\n#define SELF_LIT" : "");
+            for (int above = 0; above < 2 && made; ++above)
+                made = pieces_[k][above].compile(
+                    vertex, withPrefix(kDebrisComposite, prefix + shape + (above ? "\n#define ABOVE_BAND" : "")));
+        }
     }
     if (made) glGenVertexArrays(1, &vertexArray_);
     if (!made || vertexArray_ == 0) {
@@ -86,28 +92,36 @@ bool DebrisComposite::compile(const std::string& prefix, bool everyPiece) {
         return false;
     }
     plainU_.resolve(plain_);
-    for (int shape = 0; shape < kShapes; ++shape) piecesU_[shape].resolve(pieces_[shape]);
+    for (int k = 0; k < kPrograms; ++k)
+        for (int above = 0; above < 2; ++above) piecesU_[k][above].resolve(pieces_[k][above]);
     return true;
 }
 
 void DebrisComposite::release() {
     plain_.release();
-    for (auto& p : pieces_) p.release();
+    for (auto& programs : pieces_)
+        for (auto& p : programs) p.release();
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
     vertexArray_ = 0;
 }
 
 void DebrisComposite::drawTiles(const kit::ShaderProgram& program, const Uniforms& u, bool withMaterial,
-                                int tileClass, const DebrisTiles& tiles, const CompositeInputs& in) const {
+                                int tileClass, int firstTile, int tileCount, const DebrisTiles& tiles,
+                                const CompositeInputs& in) const {
+    if (tileCount <= 0) return;
     kit::ResettingProgram use(program.id());
     u.renderSize.set(static_cast<float>(tiles.renderWidth()), static_cast<float>(tiles.renderHeight()));
     u.tileClass.setInt(tileClass);
     u.aspect.set(in.aspect);
     if (withMaterial) u.set(*in.preset, 1.0f, 1.0f);
-    if (tileClass < 0)
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-    else
-        glDrawArrays(GL_TRIANGLES, 0, (tileClass == 0 ? 24 : 6) * tiles.tileGrid().width() * tiles.tileGrid().height());
+    // The vertex shader finds its tile from the vertex number, which counts from `first`.
+    const int perTile = tileClass < 0 ? 6 : tileClass == 0 ? 24 : 6;
+    glDrawArrays(GL_TRIANGLES, perTile * firstTile, perTile * tileCount);
+}
+
+int DebrisComposite::programFor(const MaterialPreset& preset) const {
+    const int shape = preset.mShape >= 0 && preset.mShape < kShapes ? preset.mShape : kShapes - 1;
+    return shape == kPuffShape && preset.mAdditive >= 0.5f ? kShapes : shape;
 }
 
 void DebrisComposite::draw(kit::FrameBindings& bindings, const kit::ScreenQuad&, const DebrisState& state, const DebrisTiles& tiles,
@@ -119,11 +133,14 @@ void DebrisComposite::draw(kit::FrameBindings& bindings, const kit::ScreenQuad&,
     // Left unbound afterwards, as the screen quad leaves it.
     glBindVertexArray(vertexArray_);
     if (everyPiece_) {
-        drawTiles(pieces_[0], piecesU_[0], true, -1, tiles, in);
+        drawTiles(pieces_[0][0], piecesU_[0][0], true, -1, 0, 1, tiles, in);
     } else {
-        const int shape = in.preset->mShape >= 0 && in.preset->mShape < kShapes ? in.preset->mShape : kShapes - 1;
-        if (!in.effectCopied) drawTiles(plain_, plainU_, false, 0, tiles, in);
-        drawTiles(pieces_[shape], piecesU_[shape], true, 1, tiles, in);
+        const int all = tiles.tileGrid().width() * tiles.tileGrid().height();
+        const int band = std::min(all, tiles.bandRows() * tiles.tileGrid().width());
+        const int k = programFor(*in.preset);
+        if (!in.effectCopied) drawTiles(plain_, plainU_, false, 0, 0, all, tiles, in);
+        drawTiles(pieces_[k][0], piecesU_[k][0], true, 1, 0, band, tiles, in);
+        drawTiles(pieces_[k][1], piecesU_[k][1], true, 1, band, all - band, tiles, in);
     }
     glBindVertexArray(0);
 }

@@ -91,15 +91,19 @@ private:
     Uniforms u_;
 };
 
-// Two programs over the tiles: within each tile, the rectangle its pieces can draw in gets the pieces of its
-// list, the rest of the tile the effect output alone; every pixel is written once.
+// Programs over the tiles: within each tile, the rectangle its pieces can draw in gets the pieces of its
+// list, the rest of the tile the effect output alone; every pixel is written once. The pieces' program is
+// made for each shape and drawn in two parts: the rows of tiles that reach the bottom band, where contact
+// shadows fall, and the rows wholly above it, whose program has no shadow code (a renderer that runs every
+// branch pays for code a pixel cannot take). A puff material that glows at half or more gets a program
+// without the lighting it never takes.
 class DebrisComposite {
 public:
     // everyPiece: one program that visits all 96 pieces at every pixel with no reach test, the reference
     // of the tile lists (tests only).
     bool compile(const std::string& prefix = std::string(), bool everyPiece = false);
     void release();
-    bool ready() const { return pieces_[0].ready() && (everyPiece_ || plain_.ready()) && vertexArray_ != 0; }
+    bool ready() const { return pieces_[0][0].ready() && (everyPiece_ || plain_.ready()) && vertexArray_ != 0; }
     bool everyPiece() const { return everyPiece_; }
     // Into whatever framebuffer is bound, at the viewport and blend state in force, reading the current set
     // and atlas and this frame's tile lists. With in.effectCopied only the tiles' busy rectangles are drawn.
@@ -117,13 +121,20 @@ private:
         kit::Uniform aspect{*this, "aspect"}, renderSize{*this, "renderSize"}, tileClass{*this, "tileClass"};
     };
     // `withMaterial`: the preset's values too (the programs that draw pieces).
+    // The first tile and the number of tiles to draw.
     void drawTiles(const kit::ShaderProgram& program, const Uniforms& u, bool withMaterial, int tileClass,
-                   const DebrisTiles& tiles, const CompositeInputs& in) const;
+                   int firstTile, int tileCount, const DebrisTiles& tiles, const CompositeInputs& in) const;
+    // The pieces' program for this preset: its shape, or the self-lit puff.
+    int programFor(const MaterialPreset& preset) const;
 
     static constexpr int kShapes = 9;  // shape 8 stands for every number beyond
-    kit::ShaderProgram plain_;            // tiles no piece reaches
-    kit::ShaderProgram pieces_[kShapes];  // tiles with pieces, one program per shape (the reference: one)
-    Uniforms plainU_, piecesU_[kShapes];
+    static constexpr int kPuffShape = 4;
+    static constexpr int kPrograms = kShapes + 1;  // each shape, then the self-lit puff
+    kit::ShaderProgram plain_;  // tiles no piece reaches
+    // Tiles with pieces, per program: [0] rows reaching the bottom band, [1] rows above it (the reference:
+    // [0][0] alone).
+    kit::ShaderProgram pieces_[kPrograms][2];
+    Uniforms plainU_, piecesU_[kPrograms][2];
     GLuint vertexArray_ = 0;  // no attributes: the vertex shader makes the quads
     bool everyPiece_ = false;
 };

@@ -1,5 +1,7 @@
 #include "pipeline/debris/DebrisTiles.h"
 
+#include <cmath>
+
 #include "pipeline/debris/DebrisPasses.h"
 #include "kit/FrameBindings.h"
 #include "kit/Scoped.h"
@@ -35,6 +37,11 @@ bool DebrisTiles::ensure(int renderWidth, int renderHeight) {
     width_ = renderWidth;
     height_ = renderHeight;
     return true;
+}
+
+int DebrisTiles::bandRows() const {
+    // Row r starts at pixel 16 r; its pixel centres lie at or above (16 r + 0.5) / height.
+    return static_cast<int>(std::ceil(kShadowBand * static_cast<float>(height_) / kTilePixels));
 }
 
 void DebrisTiles::releaseTargets() {

@@ -18,6 +18,7 @@ namespace debris {
 
 constexpr int kTilePixels = 16;  // render pixels per tile side
 constexpr int kReachRows = 9;    // per-piece rows of the reach pass (debris_reach.frag)
+constexpr float kShadowBand = 0.08f;  // uv, the bottom band contact shadows are drawn in (as the shaders have it)
 
 struct TileInputs {
     float lastDt = 1.0f / 60.0f;  // frame interval, seconds
@@ -48,6 +49,9 @@ public:
     // Tiles per unit of uv on each axis (the grid's last tiles may be partly outside the picture).
     float tileScaleX() const { return static_cast<float>(width_) / kTilePixels; }
     float tileScaleY() const { return static_cast<float>(height_) / kTilePixels; }
+    // Rows of tiles from the bottom that reach into the shadow band; every pixel of the rows above has its
+    // centre above it.
+    int bandRows() const;
     int renderWidth() const { return width_; }
     int renderHeight() const { return height_; }
 

@@ -8,7 +8,9 @@
 // that of all 96; what a piece's pixels share comes worked out from the reach pass. A piece is shaded only
 // inside its reach and its box, and its colour and light are worked out only where its coverage passes the
 // cut (a GPU skips the rest; a renderer that runs every branch, as llvmpipe does, pays for each piece its
-// tile lists whatever the pixel). SHAPE, when defined, fixes the shape number. Where no piece of the tile can draw (debris_tile_quads.vert), this text compiled
+// tile lists whatever the pixel, so code a program cannot need is compiled out: ABOVE_BAND, for the tiles
+// wholly above the bottom band, leaves out the contact shadow; SELF_LIT, for a material whose puffs glow at
+// half or more, leaves out the lighting they never get). SHAPE, when defined, fixes the shape number. Where no piece of the tile can draw (debris_tile_quads.vert), this text compiled
 // with PLAIN_TILES draws the effect output alone. Compiled with EVERY_PIECE it visits every living piece at
 // every pixel with no reach test at all: the reference the tile lists are checked against.
 in vec2 uv;
@@ -69,6 +71,7 @@ void drawPiece(int i, inout Pixel px)
     if (!reaches && !px.nearBottom) return;
 #endif
     // 3. Contact shadow on the floor, near the bottom of the picture only.
+#ifndef ABOVE_BAND
     if (px.nearBottom) {
         vec4 R6 = texelFetch(reachTex, ivec2(i, 6), 0);  // shadow spread and strength
         if (R6.y > 0.0) {
@@ -76,6 +79,7 @@ void drawPiece(int i, inout Pixel px)
             px.floorShadow = max(px.floorShadow, exp(-dot(sp, sp) / R6.x) * R6.y);
         }
     }
+#endif
     // 4.
     if (!reaches) return;
 
@@ -210,6 +214,7 @@ void drawPiece(int i, inout Pixel px)
     }
 
     // 14. Lighting: key light, bounce light from the effect and from the floor.
+#ifndef SELF_LIT
     if (emissive < 0.5 && mShape != 3) {
         vec3 alb = unpm(colour, vec3(0.5));
         vec3 floorBounce = unpm(px.floorSample, px.env) * 0.25 * own.z;
@@ -218,6 +223,7 @@ void drawPiece(int i, inout Pixel px)
         if (mShape == 1 || mShape >= 8 || mShape < 0) col += vec3(1.0) * own.y;
         colour = vec4(min(col, 1.0) * colour.a, colour.a);
     }
+#endif
     // 15. Variety.
     colour.rgb *= own.w;
     // 18. Depth tint.
@@ -271,11 +277,16 @@ void main()
     vec4 f = texture(fxTex, uv);
 
     {
+#ifndef SELF_LIT
         // Light the effect throws around this pixel and the floor below it, the same for every piece.
         vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
                     texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
         px.env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
         px.floorSample = texture(fxTex, vec2(uv.x, 0.04));
+#else
+        px.env = vec3(0.0);  // nothing this program draws is lit
+        px.floorSample = vec4(0.0);
+#endif
 #ifdef EVERY_PIECE
         for (int i = 0; i < kPieces; ++i) drawPiece(i, px);
 #else
