@@ -13,6 +13,9 @@
 // half or more, leaves out the lighting they never get). SHAPE, when defined, fixes the shape number. Where no piece of the tile can draw (debris_tile_quads.vert), this text compiled
 // with PLAIN_TILES draws the effect output alone. Compiled with EVERY_PIECE it visits every living piece at
 // every pixel with no reach test at all: the reference the tile lists are checked against.
+// Compiled with COUNT_PIECES (benchmarks) it writes, instead of colour, what a pixel costs: (pieces its tile
+// lists, pieces whose coverage passes the cut there, texture reads a renderer that takes every early out
+// pays, 1 in the busy rectangles).
 in vec2 uv;
 flat in vec4 tileWords;  // the pieces of this pixel's tile, 24 bits a channel
 out vec4 fragColor;
@@ -51,6 +54,13 @@ vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
 
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
 
+#ifdef COUNT_PIECES
+float gVisits = 0.0, gShown = 0.0, gReads = 0.0;
+#define COUNT(what, n) what += n
+#else
+#define COUNT(what, n)
+#endif
+
 // Piece i over this pixel: its contact shadow, then, when it reaches the pixel, its layer.
 void drawPiece(int i, inout Pixel px)
 {
@@ -58,10 +68,13 @@ void drawPiece(int i, inout Pixel px)
 #ifndef EVERY_PIECE
     // 2. The box round what it draws, then the reach: nothing of the piece shows outside either. Above the
     // bottom band, where no contact shadow falls, that is all the piece costs where it does not show.
+    COUNT(gVisits, 1.0);
+    COUNT(gReads, 1.0);
     vec4 box = texelFetch(reachTex, ivec2(i, 8), 0);
     bool inBox = P.x >= box.x && P.y >= box.y && P.x <= box.z && P.y <= box.w;
     if (!inBox && !px.nearBottom) return;
 #endif
+    COUNT(gReads, 1.0);
     vec4 R0 = texelFetch(reachTex, ivec2(i, 0), 0);  // projected centre, reach, shadow reach
 #ifdef EVERY_PIECE
     bool reaches = R0.z >= 0.0;  // every living piece
@@ -74,6 +87,7 @@ void drawPiece(int i, inout Pixel px)
 #ifndef ABOVE_BAND
     if (px.nearBottom) {
         vec4 R6 = texelFetch(reachTex, ivec2(i, 6), 0);  // shadow spread and strength
+        COUNT(gReads, 1.0);
         if (R6.y > 0.0) {
             vec2 sp = vec2(P.x - R0.x, (P.y - 0.03) * 5.0);
             px.floorShadow = max(px.floorShadow, exp(-dot(sp, sp) / R6.x) * R6.y);
@@ -87,6 +101,7 @@ void drawPiece(int i, inout Pixel px)
     vec4 R4 = texelFetch(reachTex, ivec2(i, 4), 0);  // travel direction, blur squeeze, seed
     vec4 R5 = texelFetch(reachTex, ivec2(i, 5), 0);  // end of life, depth and fade, depth tint, depth
     vec4 R7 = texelFetch(reachTex, ivec2(i, 7), 0);  // what the shape needs
+    COUNT(gReads, mShape == 4 ? 6.0 : 5.0);  // rows 3, 4, 5, 7 and 1 (the puff: 6 too)
     float sz = R3.z;
     float ph = R4.w;
     float endB = R5.x;
@@ -160,6 +175,8 @@ void drawPiece(int i, inout Pixel px)
     // 18-19. Depth: far pieces hazier and dimmer; the fade.
     m *= R5.y;
     if (m <= 0.001) return;
+    COUNT(gShown, 1.0);
+    COUNT(gReads, 2.0);  // row 2, the atlas
 
     // 10. Surface.
     vec4 own = texelFetch(reachTex, ivec2(i, 2), 0);  // key light, highlight, near the floor, variety
@@ -262,7 +279,13 @@ int firstPiece(uvec4 w)
 }
 
 #ifdef PLAIN_TILES
-void main() { fragColor = validPremultiplied(texture(fxTex, uv)); }
+void main()
+{
+    fragColor = validPremultiplied(texture(fxTex, uv));
+#ifdef COUNT_PIECES
+    fragColor = vec4(0.0, 0.0, 1.0, 0.0);
+#endif
+}
 #else
 void main()
 {
@@ -310,5 +333,13 @@ void main()
     vec4 infront = px.front + gF * (1.0 - px.front.a);
     vec4 o = infront + res * (1.0 - infront.a);
     fragColor = validPremultiplied(o);
+#ifdef COUNT_PIECES
+#ifdef SELF_LIT
+    gReads += 1.0;  // the effect output
+#else
+    gReads += 6.0;  // the effect output, the light round the pixel and the floor below it
+#endif
+    fragColor = vec4(gVisits, gShown, gReads, 1.0);
+#endif
 }
 #endif

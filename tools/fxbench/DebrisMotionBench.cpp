@@ -72,6 +72,12 @@ struct Figures {
     double busyTiles = 0, piecesPerBusyTile = 0;
     int tiles = 0;
     double reachAndTiles = 0, composite = 0;  // ms, the state after frame 90 run again alone
+    // The composite on the state after frame 90, counted per pixel (a program compiled to count):
+    double visits = 0;   // pieces the busy pixels' tiles list, summed over those pixels
+    double shown = 0;    // of those, pieces whose coverage passes the cut, summed
+    double covered = 0;  // pixels where at least one piece passes the cut
+    double reads = 0;    // texture reads of the busy pixels when every early out is taken (a GPU)
+    double pixels = 0;
 };
 
 // Tiles of this frame's lists that hold a piece, and the pieces they hold.
@@ -125,6 +131,44 @@ void timeParts(const debris::Debris& d, const host::HostFramebuffer& fb, uint32_
     timer.release();
 }
 
+// What the last frame's composite costs, counted: the composite compiled to write per pixel the pieces it
+// visits, those whose coverage passes the cut and the texture reads with every early out taken.
+void countParts(const debris::Debris& d, float material, uint32_t w, uint32_t h, Figures& out) {
+    debris::DebrisComposite counting;
+    pipeline::RenderTarget target;
+    if (!counting.compile("#define COUNT_PIECES") || !target.create(static_cast<int>(w), static_cast<int>(h), GL_RGBA32F)) {
+        counting.release();
+        return;
+    }
+    debris::CompositeInputs in;
+    in.effect = d.effectTarget().texture();
+    in.effectCopied = false;
+    in.aspect = static_cast<float>(w) / static_cast<float>(h);
+    in.preset = &debris::materialPreset(debris::selectPreset(material, 1.0f, 0));
+    {
+        kit::RestoringViewport keep;
+        pipeline::HostState kept;
+        kept.readKeptOut();
+        pipeline::ScopedPassState own(kept);
+        kit::FrameBindings bindings(kit::boundDrawFramebuffer());
+        kit::RestoringFramebuffer fb(bindings, target.framebuffer());
+        glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        kit::ScreenQuad quad;
+        counting.draw(bindings, quad, d.state(), d.tiles(), in);
+    }
+    const std::vector<float> px = host::readRGBA32F(target.framebuffer(), w, h);
+    for (size_t k = 0; k < px.size(); k += 4) {
+        if (px[k + 3] < 0.5f) continue;  // no piece listed: the effect output alone (a blit)
+        out.visits += px[k];
+        out.shown += px[k + 1];
+        out.covered += px[k + 1] > 0.0f ? 1 : 0;
+        out.reads += px[k + 2];
+    }
+    out.pixels = static_cast<double>(w) * h;
+    counting.release();
+    target.release();
+}
+
 bool runMaterial(uint32_t w, uint32_t h, float material, Figures& out) {
     GpuTimer unused;
     if (!unused.create()) return false;
@@ -166,6 +210,7 @@ bool runMaterial(uint32_t w, uint32_t h, float material, Figures& out) {
         const pipeline::RenderTarget& grid = fx->frameSequence().debris().tiles().tileGrid();
         out.tiles = grid.width() * grid.height();
         if (material != 0.0f) timeParts(fx->frameSequence().debris(), fb, w, h, out);
+        if (material != 0.0f) countParts(fx->frameSequence().debris(), material, w, h, out);
     }
     fx->deInitGL();
     fb.release();
@@ -190,8 +235,13 @@ bool benchDebrisMotion(bool with2160, const std::string& material) {
                     "%.1f heights a second, Debris 1, Render_Scale \"Full\"; pass times of frames %d-%d, ms:\n",
                     w, h, kRadius, kAcross, kUpDown, kMeasuredFrom, kFrames);
         std::printf("  (* the reach and tile passes and the composite run again alone on the last frame's state, ms)\n");
-        std::printf("  %-10s %9s %9s %8s %9s %8s %11s %9s %9s %9s\n", "material", "effect", "debris", "deb/eff", "frame",
-                    "/None", "busy tiles", "pcs/tile", "tiles*", "comp*");
+        std::printf("  (** counted on the last frame's state: pixels where a piece passes the 0.001 cut, share of the "
+                    "picture;\n   pieces passing it per such pixel; pieces passing it / pieces visited in the busy "
+                    "rectangles;\n   texture reads per picture pixel with every early out taken, the blit's pixels none; "
+                    "floor: deb/eff x shown/visited)\n");
+        std::printf("  %-10s %9s %9s %8s %9s %8s %11s %9s %9s %9s %8s %8s %8s %7s %7s\n", "material", "effect", "debris",
+                    "deb/eff", "frame", "/None", "busy tiles", "pcs/tile", "tiles*", "comp*", "cov**", "pcs/cov",
+                    "shown/v", "reads", "floor");
         Figures none;
         bool named = material.empty();
         for (size_t m = 0; m < std::size(kMaterials); ++m) {
@@ -200,9 +250,13 @@ bool benchDebrisMotion(bool with2160, const std::string& material) {
             Figures f;
             if (!runMaterial(w, h, kMaterialOption[m], f)) return false;
             if (m == 0) none = f;
-            std::printf("  %-10s %9.2f %9.2f %8.3f %9.2f %8.3f %5.0f/%-5d %9.2f %9.2f %9.2f\n", kMaterials[m], f.main,
-                        f.debris, f.main > 0 ? f.debris / f.main : 0.0, f.sum, none.sum > 0 ? f.sum / none.sum : 0.0,
-                        f.busyTiles, f.tiles, f.piecesPerBusyTile, f.reachAndTiles, f.composite);
+            const double ratio = f.main > 0 ? f.debris / f.main : 0.0;
+            const double shownShare = f.visits > 0 ? f.shown / f.visits : 0.0;
+            std::printf("  %-10s %9.2f %9.2f %8.3f %9.2f %8.3f %5.0f/%-5d %9.2f %9.2f %9.2f %8.3f %8.2f %8.3f %7.2f %7.3f\n",
+                        kMaterials[m], f.main, f.debris, ratio, f.sum, none.sum > 0 ? f.sum / none.sum : 0.0,
+                        f.busyTiles, f.tiles, f.piecesPerBusyTile, f.reachAndTiles, f.composite,
+                        f.pixels > 0 ? f.covered / f.pixels : 0.0, f.covered > 0 ? f.shown / f.covered : 0.0,
+                        shownShare, f.pixels > 0 ? f.reads / f.pixels : 0.0, ratio * shownShare);
             std::fflush(stdout);
         }
         if (!named) {
