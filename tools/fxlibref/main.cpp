@@ -11,6 +11,7 @@
 
 #include "framework/ShaderAssembly.h"
 #include "host/toolkit/PageDifference.h"
+#include "host/toolkit/TextFiles.h"
 #include "kit/Effect.h"
 #include "shaderlib/ShaderLibrary.h"
 #include "tools/fxlibref/LibraryReference.h"
@@ -30,15 +31,6 @@ const char* const kUsage =
 int usage(const std::string& error) {
     std::cerr << "fxlibref: error: " << error << "\n" << kUsage;
     return 2;
-}
-
-bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
 }
 
 std::vector<std::string> defaultFiles() {
@@ -76,7 +68,7 @@ int main(int argc, char** argv) {
     std::vector<fxlibref::LibraryFile> files;
     for (const std::string& p : paths) {
         fxlibref::LibraryFile f;
-        if (!readFile(p, &f.text)) {
+        if (!toolkit::readTextFile(p, &f.text)) {
             std::cerr << "fxlibref: error: cannot read '" << p << "'\n";
             return 2;
         }
@@ -94,7 +86,7 @@ int main(int argc, char** argv) {
 
     if (!check.empty()) {
         std::string text;
-        if (!readFile(check, &text)) {
+        if (!toolkit::readTextFile(check, &text)) {
             std::cerr << "fxlibref: error: cannot read '" << check << "'\n";
             return 2;
         }

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "host/PluginHost.h"
 #include "host/toolkit/PageDifference.h"
+#include "host/toolkit/TextFiles.h"
 #include "tools/fxparams/Reference.h"
 #include "host/toolkit/ParamBinding.h"
 
@@ -80,15 +80,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!check.empty()) {
-        std::ifstream in(check, std::ios::binary);
-        if (!in) {
+        std::string text;
+        if (!toolkit::readTextFile(check, &text)) {
             std::cerr << "fxparams: error: cannot read '" << check << "'\n";
             return 2;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string difference = toolkit::firstDifference(text.str(), page, "  file:      ", "  plug-in:   ");
-        if (!difference.empty() || text.str() != page) {
+        const std::string difference = toolkit::firstDifference(text, page, "  file:      ", "  plug-in:   ");
+        if (!difference.empty() || text != page) {
             std::cerr << "fxparams: " << check << " differs from what " << plugin << " says, "
                       << (difference.empty() ? std::string("in its line ends") : difference)
                       << "\nWrite it again: build/fxparams --out " << check << "\n";

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
+#include <GL/glew.h>
+
 #include "framework/EffectAnnotations.h"
 #include "framework/EffectComposition.h"
-#include <GL/glew.h>
+#include "host/toolkit/TextFiles.h"
 #include "kit/EffectPrelude.h"
 
 namespace fs = std::filesystem;
@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 namespace fxview {
 
 namespace {
-
-bool readText(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
-    return true;
-}
 
 // The driver's log of one fragment source; empty when it compiles.
 std::string compileErrors(const std::string& source) {
@@ -107,7 +98,7 @@ double LiveFile::secondsSinceSaved() const {
 
 std::string LiveFile::check() const {
     std::string text;
-    if (!readText(path_, &text)) return path_ + ": cannot read the file\n";
+    if (!toolkit::readTextFile(path_, &text)) return path_ + ": cannot read the file\n";
     const framework::AnnotationResult read = framework::readAnnotations(text);
     std::string out;
     for (const framework::AnnotationError& e : read.errors) out += path_ + ":" + std::to_string(e.line) + ": " + e.message + "\n";

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "host/toolkit/CommandOptions.h"
+#include "host/toolkit/TextFiles.h"
 
 namespace fxview {
 
@@ -83,14 +83,12 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<C
 }
 
 bool readScript(const std::string& path, std::vector<Command>* commands, std::string* error) {
-    std::ifstream file(path);
-    if (!file) {
+    std::string text;
+    if (!toolkit::readTextFile(path, &text)) {
         *error = "cannot read the script '" + path + "'";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseScript(text.str(), path, commands, error);
+    return parseScript(text, path, commands, error);
 }
 
 }  // namespace fxview
